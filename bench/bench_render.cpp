@@ -1,0 +1,130 @@
+// Headless software rendering at 540 x 960: 300 sprites and 100 texts, half
+// of the texts changing every frame. Target: under 4 ms a frame.
+//
+// BM_RenderBattleFrame is a busy battle: wobbling and flashing enemies,
+// spinning projectiles, flying coins, cooldown pies, glows, a board of cells,
+// labels and damage numbers. BM_RenderWorstCaseFrame turns and tints every
+// sprite differently every frame, so no prepared copy is ever reused.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/Backend.h"
+
+namespace {
+
+gk::DrawSprite Sprite(const char* image, float cx, float cy, float size) {
+  gk::DrawSprite s;
+  s.image = image;
+  s.cx = cx, s.cy = cy, s.w = s.h = size;
+  return s;
+}
+
+void AddTexts(gk::DrawList& l, long frame) {
+  for (int i = 0; i < 100; ++i) {
+    gk::DrawText t;
+    t.x = float((i % 5) * 108), t.y = float((i / 5) * 48), t.w = 108, t.h = 40;
+    t.size = 18 + float(i % 3) * 4;
+    t.outlineWidth = i % 2 ? 2.0f : 0.0f;
+    t.bold = i % 4 == 0;
+    if (i % 2) {  // damage numbers and counters: new text every frame, some fading
+      t.text = std::to_string(frame * 3 + i);
+      if (i % 4 == 1) t.color.a = 1.0f - float(frame % 30) / 30.0f;
+    } else {
+      t.text = "Wave " + std::to_string(i % 10 + 1) + "/10";
+    }
+    l.Add(t);
+  }
+}
+
+gk::DrawList BattleFrame(long frame) {
+  static const char* kEnemies[] = {"enemies/orc.svg", "enemies/goblin.svg", "enemies/skeleton.svg",
+                                   "enemies/brute.svg"};
+  static const char* kShots[] = {"attacks/shuriken.svg", "attacks/dagger.svg", "attacks/cog.svg"};
+  static const char* kIcons[] = {"ui/square.svg", "ui/lock.svg", "ui/star.svg", "ui/heart.svg"};
+  const float t = float(frame) / 60.0f;
+  gk::DrawList l;
+  l.Add(Sprite("battle/background.svg", 270, 480, 540));
+  l.sprites.back().h = 960;
+  for (int i = 0; i < 40; ++i) {  // enemies: a walking wobble, every fifth flashing after a hit
+    gk::DrawSprite s = Sprite(kEnemies[i % 4], float(30 + (i * 53) % 480), float(60 + (i * 97) % 500), 64);
+    s.rotationDeg = 6 * std::sin(t * 9 + float(i));
+    s.flipX = i % 3 == 0;
+    if (i % 5 == 0) {
+      const float k = float((frame + i) % 12) / 12.0f;
+      s.tint = gk::Color(1, k, k, 1);
+    }
+    l.Add(s);
+  }
+  for (int i = 0; i < 30; ++i) {  // projectiles spinning at about two turns a second
+    gk::DrawSprite s = Sprite(kShots[i % 3], float((i * 71 + frame * 4) % 540), float(300 + (i * 37) % 300), 40);
+    s.rotationDeg = t * 700 + float(i * 23);
+    l.Add(s);
+  }
+  for (int i = 0; i < 60; ++i)  // coins flying to the counter
+    l.Add(Sprite("ui/coin_icon.svg", float((i * 29 + frame * 3) % 540), float(900 - (i * 13 + frame * 5) % 800), 28));
+  for (int i = 0; i < 150; ++i) {  // the board and its pieces
+    gk::DrawSprite s = Sprite(kIcons[i % 4], float(40 + (i % 10) * 50), float(560 + (i / 10) * 24), 44);
+    if (i % 9 == 0) s.tint = gk::Color(0.6f, 0.6f, 0.6f, 1);  // locked cells
+    l.Add(s);
+  }
+  for (int i = 0; i < 10; ++i) {  // cooldown pies
+    gk::DrawSprite s = Sprite("ui/circle.svg", float(50 + i * 50), 940, 40);
+    s.fill = gk::FillMethod::Radial360;
+    s.fillAmount = std::fmod(t * 0.5f + float(i) * 0.1f, 1.0f);
+    l.Add(s);
+  }
+  for (int i = 0; i < 9; ++i) {  // hit glows
+    gk::DrawSprite s = Sprite("ui/glow.svg", float(60 + i * 50), float(200 + (i * 41) % 300), 80);
+    s.blend = gk::BlendMode::Additive;
+    s.tint.a = 0.7f;
+    l.Add(s);
+  }
+  AddTexts(l, frame);
+  return l;
+}
+
+gk::DrawList WorstCaseFrame(long frame) {
+  static const char* kSprites[] = {"enemies/orc.svg", "enemies/goblin.svg", "attacks/shuriken.svg",
+                                   "ui/coin_icon.svg", "ui/star.svg"};
+  gk::DrawList l;
+  l.Add(Sprite("battle/background.svg", 270, 480, 540));
+  l.sprites.back().h = 960;
+  for (int i = 1; i < 300; ++i) {
+    gk::DrawSprite s = Sprite(kSprites[i % 5], float(20 + (i * 37) % 500), float(40 + (i * 53) % 880), 48);
+    s.rotationDeg = float(frame) * 3.7f + float(i) * 11.1f;
+    s.tint = gk::Color(1, float((frame + i) % 97) / 97.0f, 1, 1);
+    l.Add(s);
+  }
+  AddTexts(l, frame);
+  return l;
+}
+
+void Run(benchmark::State& state, gk::DrawList (*make)(long)) {
+  gk::BackendOptions o;
+  o.headless = true;
+  o.contentDir = GRIDKEEP_SOURCE_DIR "/content";
+  auto backend = gk::CreateSdlBackend(o);
+  if (!backend) {
+    state.SkipWithError("no backend");
+    return;
+  }
+  long frame = 0;
+  // Two seconds of frames first: rasters made, fonts open, as in a running game.
+  for (int i = 0; i < 120; ++i) backend->Present(make(frame++));
+  for (auto _ : state) {
+    state.PauseTiming();
+    const gk::DrawList list = make(frame++);
+    state.ResumeTiming();
+    backend->Present(list);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RenderBattleFrame(benchmark::State& state) { Run(state, BattleFrame); }
+void BM_RenderWorstCaseFrame(benchmark::State& state) { Run(state, WorstCaseFrame); }
+BENCHMARK(BM_RenderBattleFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderWorstCaseFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

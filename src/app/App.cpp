@@ -1,0 +1,131 @@
+#include "app/App.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/AppLoop.h"
+#include "content/ContentCheck.h"
+#include "content/Scenes.h"
+#include "platform/Analytics.h"
+#include "platform/Assets.h"
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Settings.h"
+#include "platform/render/Renderer.h"
+
+namespace gk {
+
+namespace {
+
+void Fail(const std::string& msg) { std::fprintf(stderr, "gridkeep: %s\n", msg.c_str()); }
+
+// Everything the program opens in the data dir; a failure here is exit 4.
+bool OpenDataDir(const AppOptions& opts, std::string& dataDir) {
+  dataDir = opts.dataDir.empty() ? DefaultDataDir() : opts.dataDir;
+  if (dataDir.empty()) {
+    Fail("cannot find a per-user data directory; pass --data-dir DIR");
+    return false;
+  }
+  std::string error;
+  if (!PrepareDataDir(dataDir, error)) {
+    Fail(error);
+    return false;
+  }
+  namespace fs = std::filesystem;
+  Log::OpenFile((fs::path(dataDir) / "gridkeep.log").string());
+  if (!Settings::Use(std::make_unique<SqliteSettingsStore>((fs::path(dataDir) / "settings.sqlite3").string()))) {
+    Fail("cannot open the settings store in " + dataDir);
+    return false;
+  }
+  Analytics::Open((fs::path(dataDir) / "analytics.jsonl").string());
+  return true;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+  AppOptions opts;
+  std::string message;
+  SetVersionDetails(PlatformVersionText());
+  int parsed = ParseCommandLine(argc, argv, opts, message);
+  if (parsed == 0) {
+    std::printf("%s\n", message.c_str());
+    return 0;
+  }
+  if (parsed > 0) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return parsed;
+  }
+  Log::SetMinLevel(opts.logLevel);
+  Assets::SetContentDir(opts.contentDir);
+
+  if (opts.checkContent) return RunContentCheck();
+
+  std::string dataDir;
+  if (!OpenDataDir(opts, dataDir)) return 4;
+
+  uint64_t seed = opts.seed ? *opts.seed
+                            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  Random::InitState(seed);
+
+  BackendOptions bo;
+  bo.headless = opts.headless;
+  bo.windowW = opts.windowWidth;
+  bo.windowH = opts.windowHeight;
+  bo.fullscreen = opts.fullscreen;
+  bo.mute = opts.mute || opts.headless;
+  bo.contentDir = opts.contentDir;
+  std::unique_ptr<Backend> backend = CreateSdlBackend(bo);
+  if (!backend) {
+    Fail("cannot start the display; try --headless");
+    Settings::Flush();
+    return 3;
+  }
+  Screen::width = backend->width();
+  Screen::height = backend->height();
+
+  Engine::Init();
+  RegisterGameScenes();
+  AudioSystem::SetBackend(backend.get());
+  AudioSystem::muted = bo.mute;
+  AudioSystem::LoadRecipes(opts.contentDir);
+  Renderer::Install(backend.get());
+
+  AppLoop runner(opts, *backend);
+  if (!runner.Prepare(message)) {
+    Fail(message);
+    Engine::Shutdown();
+    Settings::Flush();
+    return 5;
+  }
+  std::string first = opts.scene.empty() ? DefaultSceneName() : opts.scene;
+  if (!SceneManager::LoadSceneNow(first)) {
+    std::string names;
+    for (auto& n : SceneManager::SceneNames()) names += (names.empty() ? "" : ", ") + n;
+    Fail("unknown scene '" + first + "' (scenes: " + names + "); see --help");
+    Engine::Shutdown();
+    Settings::Flush();
+    return 2;
+  }
+  int code = runner.Run();
+
+  Engine::Shutdown();
+  Settings::Flush();
+  AudioSystem::SetBackend(nullptr);
+  Renderer::Install(nullptr);
+  backend.reset();
+  Log::CloseFile();
+  return code;
+}
+
+}  // namespace gk

@@ -1,0 +1,4 @@
+#pragma once
+namespace gk {
+int RunApp(int argc, char** argv);
+}  // namespace gk

@@ -1,0 +1,97 @@
+#include "app/AppLoop.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+
+namespace gk {
+
+namespace {
+// Without a limit a headless run stops after this much game time.
+constexpr double kDefaultHeadlessSeconds = 60;
+}  // namespace
+
+std::string DefaultSceneName() {
+  if (SceneManager::HasScene("Game")) return "Game";
+  auto names = SceneManager::SceneNames();
+  return names.empty() ? std::string() : names.front();
+}
+
+bool AppLoop::Prepare(std::string&) { return true; }
+
+void AppLoop::PollInput() {
+  std::vector<InputEvent> events;
+  _backend.PollEvents(events);
+  for (const InputEvent& e : events) {
+    switch (e.type) {
+      case InputEvent::Type::Quit:
+        Engine::Quit();
+        break;
+      case InputEvent::Type::FocusLost:
+        // A phone game may be killed once it is in the background.
+        AudioSystem::SetPaused(true);
+        Settings::Flush();
+        break;
+      case InputEvent::Type::FocusGained:
+        AudioSystem::SetPaused(false);
+        break;
+      case InputEvent::Type::KeyDown:
+        if (e.key == static_cast<int>(Key::F11)) _backend.ToggleFullscreen();
+        Input::Feed(e, _backend.height());
+        break;
+      default:
+        Input::Feed(e, _backend.height());
+        break;
+    }
+  }
+}
+
+bool AppLoop::LimitReached() const {
+  if (_opts.frames && _frames >= *_opts.frames) return true;
+  if (_opts.seconds && Time::unscaledTime + 1e-9 >= *_opts.seconds) return true;
+  if (_opts.headless && !_opts.frames && !_opts.seconds && _opts.script.empty() &&
+      Time::unscaledTime >= kDefaultHeadlessSeconds)
+    return true;
+  return false;
+}
+
+int AppLoop::Run() {
+  Engine::pollInput = [this] { PollInput(); };
+  auto last = std::chrono::steady_clock::now();
+  while (!Engine::quitRequested() && !LimitReached()) {
+    float dt;
+    if (_opts.headless) {
+      dt = static_cast<float>(_opts.dt);
+    } else {
+      auto now = std::chrono::steady_clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      if (dt > 0.1f) dt = 0.1f;  // a stall (drag of the window) must not warp the game
+      if (dt <= 0) dt = 1e-4f;
+    }
+    Engine::Step(dt);
+    ++_frames;
+    if (!_opts.screenshot.empty() && !_screenshotDone) {
+      double at = _opts.screenshotAt.value_or(0);
+      if (Time::unscaledTime + 1e-9 >= at) {
+        _screenshotDone = true;
+        if (!_backend.SaveScreenshot(_opts.screenshot)) _exitCode = 1;
+        else Log::Info("Screenshot written to " + _opts.screenshot);
+      }
+    }
+  }
+  Engine::pollInput = nullptr;
+  if (!_opts.screenshot.empty() && !_screenshotDone) {
+    Log::Error("The run ended before the screenshot time; no screenshot written.");
+    _exitCode = 1;
+  }
+  return _exitCode;
+}
+
+}  // namespace gk

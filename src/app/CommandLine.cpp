@@ -1,0 +1,213 @@
+#include "app/CommandLine.h"
+
+#include <fmt/format.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <system_error>
+
+namespace gk {
+
+namespace {
+
+std::string& VersionDetails() {
+  static std::string text;
+  return text;
+}
+
+std::string VersionText() {
+  std::string text = std::string("gridkeep ") + GRIDKEEP_VERSION;
+  if (!VersionDetails().empty()) text += "\n" + VersionDetails();
+  return text;
+}
+
+std::string OneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Our own checks: CLI11's range messages print the limits of double in full.
+CLI::Validator WindowSize() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        static const std::regex re("([0-9]{1,5})x([0-9]{1,5})");
+        std::smatch m;
+        if (!std::regex_match(value, m, re))
+          return "expected WIDTHxHEIGHT, e.g. 540x960, got '" + value + "'";
+        int w = std::stoi(m[1]), h = std::stoi(m[2]);
+        if (w < 64 || h < 64 || w > 16384 || h > 16384)
+          return "window size " + value + " is outside 64x64 .. 16384x16384";
+        return "";
+      },
+      "");
+}
+
+// Digits only: CLI11 would wrap "-1" round to a huge unsigned value.
+CLI::Validator WholeNumber(unsigned long long min, unsigned long long max) {
+  return CLI::Validator(
+      [min, max](std::string& value) -> std::string {
+        unsigned long long v = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+        bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+        if (digits && ec == std::errc() && end == value.data() + value.size() && v >= min && v <= max)
+          return "";
+        return fmt::format("expected a whole number from {} to {}, got '{}'", min, max, value);
+      },
+      "");
+}
+
+// Seconds in (min, max], or [min, max] when minIncluded.
+CLI::Validator Seconds(double min, bool minIncluded, double max) {
+  return CLI::Validator(
+      [=](std::string& value) -> std::string {
+        char* end = nullptr;
+        double v = std::strtod(value.c_str(), &end);
+        bool ok = !value.empty() && end && *end == 0 && std::isfinite(v) &&
+                  (minIncluded ? v >= min : v > min) && v <= max;
+        if (ok) return "";
+        std::string range = fmt::format("{}{}", minIncluded ? ">= " : "> ", min);
+        if (max < 1e300) range = fmt::format("{}{}, {}]", minIncluded ? "in [" : "in (", min, max);
+        return "expected seconds " + range + ", got '" + value + "'";
+      },
+      "");
+}
+
+}  // namespace
+
+void SetVersionDetails(std::string text) { VersionDetails() = std::move(text); }
+
+std::string DefaultContentDir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return "content";
+  return (exe.parent_path() / "content").string();
+}
+
+int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& message) {
+  out = AppOptions{};
+  message.clear();
+  CLI::App app{"Gridkeep: hold the fortress against waves of enemies.", "gridkeep"};
+  app.set_version_flag("--version", VersionText, "Print the version (and the SDL versions) and exit");
+
+  uint64_t seed = 0;
+  int frames = 0, count = 0;
+  double seconds = 0, screenshotAt = 0;
+  std::string window, logLevel = "info";
+
+  app.add_flag("--headless", out.headless, "Run without a window or audio device");
+  auto* seedOpt = app.add_option("--seed", seed, "Seed of the random engine")
+                      ->type_name("N")
+                      ->check(WholeNumber(0, ULLONG_MAX));
+  app.add_option("--data-dir", out.dataDir, "Where settings, analytics and the log live")->type_name("DIR");
+  app.add_option("--content-dir", out.contentDir, "Authored content (default: content/ beside the program)")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory.description(""));
+  app.add_option("--scene", out.scene, "Scene to start, by name or build index")->type_name("NAME|INDEX");
+  auto* framesOpt = app.add_option("--frames", frames, "Quit after N frames")
+                        ->type_name("N")
+                        ->check(WholeNumber(0, INT_MAX));
+  auto* secondsOpt = app.add_option("--seconds", seconds, "Quit after S seconds of game time")
+                         ->type_name("S")
+                         ->check(Seconds(0, false, HUGE_VAL));
+  app.add_option("--dt", out.dt, "Headless frame delta in seconds (default 1/60)")
+      ->type_name("S")
+      ->check(Seconds(0, false, 1.0));
+  auto* shotOpt =
+      app.add_option("--screenshot", out.screenshot, "Save a PNG of the screen")->type_name("FILE");
+  auto* shotAtOpt =
+      app.add_option("--screenshot-at", screenshotAt, "Game time of the screenshot (default: the end)")
+          ->type_name("S")
+          ->check(Seconds(0, true, HUGE_VAL));
+  shotAtOpt->needs(shotOpt);
+  auto* windowOpt = app.add_option("--window", window, "Window size (default 540x960)")
+                        ->type_name("WxH")
+                        ->check(WindowSize());
+  app.add_flag("--fullscreen", out.fullscreen, "Start full screen");
+  app.add_flag("--mute", out.mute, "No sound");
+  app.add_option("--log-level", logLevel, "Lowest level written to the log: info, warning or error")
+      ->type_name("L")
+      ->check(CLI::IsMember({"info", "warning", "error"}, CLI::ignore_case).description(""));
+  app.add_flag("--check-content", out.checkContent, "Load every content file, report faults and exit");
+  app.add_option("--script", out.script, "Input script to play")
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile.description(""));
+  app.add_option("--trace", out.trace, "Write a trace of the run")->type_name("FILE");
+  app.add_option("--attack", out.attack, "Attack to fire (with --count)")->type_name("NAME");
+  auto* countOpt =
+      app.add_option("--count", count, "How many times")->type_name("N")->check(WholeNumber(1, INT_MAX));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    message = app.help();
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    message = app.help("", CLI::AppFormatMode::All);
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    message = e.what();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    message = "gridkeep: " + OneLine(e.what()) + " (run 'gridkeep --help' for the options)";
+    return 2;
+  }
+
+  if (*seedOpt) out.seed = seed;
+  if (*framesOpt) out.frames = frames;
+  if (*secondsOpt) out.seconds = seconds;
+  if (*shotAtOpt) out.screenshotAt = screenshotAt;
+  if (*countOpt) out.count = count;
+  if (*windowOpt) {
+    size_t x = window.find('x');
+    out.windowWidth = std::stoi(window.substr(0, x));
+    out.windowHeight = std::stoi(window.substr(x + 1));
+  }
+  ParseLogLevel(logLevel, out.logLevel);
+  if (out.contentDir.empty()) out.contentDir = DefaultContentDir();
+  return -1;
+}
+
+bool PrepareDataDir(const std::string& dir, std::string& error) {
+  namespace fs = std::filesystem;
+  if (dir.empty()) {
+    error = "no data directory given";
+    return false;
+  }
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create data directory '" + dir + "': " + ec.message();
+    return false;
+  }
+  if (!fs::is_directory(dir, ec)) {
+    error = "data directory '" + dir + "' is not a directory";
+    return false;
+  }
+  // Permission bits do not tell (root, read-only mounts): write a file to know.
+  fs::path probe = fs::path(dir) / ".gridkeep-write-test";
+  std::FILE* f = std::fopen(probe.c_str(), "w");
+  if (!f) {
+    int err = errno;
+    error = "data directory '" + dir + "' is not writable: " + std::strerror(err);
+    return false;
+  }
+  bool ok = std::fputs("ok\n", f) >= 0;
+  ok = std::fclose(f) == 0 && ok;
+  fs::remove(probe, ec);
+  if (!ok) {
+    error = "data directory '" + dir + "' is not writable: write failed";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace gk

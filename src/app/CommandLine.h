@@ -1,0 +1,47 @@
+#pragma once
+// The program's command line. Exit codes the app uses: 2 bad argument, 4 data dir unusable.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/Log.h"
+
+namespace gk {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<uint64_t> seed;  // empty: seeded from the clock
+  std::string dataDir;           // empty: the app picks the per-user preference dir
+  std::string contentDir;        // always filled: given, or content/ beside the program
+  std::string scene;             // name or build index; empty: the first scene
+  std::optional<int> frames;
+  std::optional<double> seconds;  // game time
+  double dt = 1.0 / 60.0;         // headless frame delta
+  std::string screenshot;
+  std::optional<double> screenshotAt;
+  int windowWidth = 540;
+  int windowHeight = 960;
+  bool fullscreen = false;
+  bool mute = false;
+  LogLevel logLevel = LogLevel::Info;
+  bool checkContent = false;
+  std::string script;
+  std::string trace;
+  std::string attack;
+  std::optional<int> count;
+};
+
+// Extra lines for --version (the app adds the SDL versions it was built against and runs with).
+void SetVersionDetails(std::string text);
+
+// -1: go on. 0: help or version, `message` holds the text to print. 2: bad
+// argument, `message` is one line that points to --help.
+int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& message);
+
+// content/ beside the running program (found through /proc/self/exe).
+std::string DefaultContentDir();
+
+// Creates the dir and proves it writable. False with a one-line error naming it.
+bool PrepareDataDir(const std::string& dir, std::string& error);
+
+}  // namespace gk

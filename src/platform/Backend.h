@@ -1,0 +1,165 @@
+#pragma once
+// The only seam between the engine and a platform (SDL window, SDL software
+// renderer headless, later a browser canvas). The engine builds a draw list in
+// output pixels each frame and hands it over; the backend owns images, fonts,
+// audio and the OS event pump. No SDL type appears here.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace gk {
+
+enum class FillMethod : uint8_t { None, Horizontal, Vertical, Radial360 };
+enum class BlendMode : uint8_t { Alpha, Additive };
+enum class TextAlign : uint8_t { Left, Center, Right };
+enum class TextVAlign : uint8_t { Top, Middle, Bottom };
+
+// Output pixels: origin top-left, y down, in the logical frame (e.g. 540 x 960).
+struct DrawSprite {
+  std::string image;  // path relative to content/sprites, e.g. "enemies/orc.svg"
+  float cx = 0, cy = 0;  // centre of the quad
+  float w = 0, h = 0;    // size of the quad before rotation
+  float rotationDeg = 0;  // clockwise on screen
+  bool flipX = false, flipY = false;
+  Color tint{1, 1, 1, 1};
+  BlendMode blend = BlendMode::Alpha;
+  FillMethod fill = FillMethod::None;
+  float fillAmount = 1;
+  int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom,1 right,2 top,3 left
+  bool fillClockwise = true;
+};
+
+struct DrawRect {
+  float x = 0, y = 0, w = 0, h = 0;  // top-left corner
+  float rotationDeg = 0;             // about the centre
+  Color color{1, 1, 1, 1};
+  float cornerRadius = 0;
+  float outline = 0;  // > 0: only a frame of this width
+  BlendMode blend = BlendMode::Alpha;
+};
+
+struct DrawText {
+  std::string text;  // UTF-8
+  std::string font;  // path relative to content/fonts; empty: the default font
+  float x = 0, y = 0, w = 0, h = 0;  // layout box, top-left
+  float rotationDeg = 0;
+  float size = 24;  // pixel height
+  Color color{1, 1, 1, 1};
+  float outlineWidth = 0;
+  Color outlineColor{0, 0, 0, 1};
+  TextAlign align = TextAlign::Center;
+  TextVAlign valign = TextVAlign::Middle;
+  bool wrap = true;
+  bool clip = false;  // overflow: false lets text spill outside the box
+  int maxLines = 0;   // 0: no limit
+  bool bold = false;
+};
+
+struct DrawClip {  // push (w > 0) or pop (w == 0) a clip rectangle
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+struct DrawItem {
+  enum class Kind : uint8_t { Sprite, Rect, Text, Clip } kind;
+  uint32_t index;  // into the matching vector of DrawList
+};
+
+struct DrawList {
+  Color clearColor{0.06f, 0.12f, 0.14f, 1};
+  std::vector<DrawSprite> sprites;
+  std::vector<DrawRect> rects;
+  std::vector<DrawText> texts;
+  std::vector<DrawClip> clips;
+  std::vector<DrawItem> order;
+  void Clear() {
+    sprites.clear();
+    rects.clear();
+    texts.clear();
+    clips.clear();
+    order.clear();
+  }
+  void Add(DrawSprite s) {
+    order.push_back({DrawItem::Kind::Sprite, static_cast<uint32_t>(sprites.size())});
+    sprites.push_back(std::move(s));
+  }
+  void Add(const DrawRect& r) {
+    order.push_back({DrawItem::Kind::Rect, static_cast<uint32_t>(rects.size())});
+    rects.push_back(r);
+  }
+  void Add(DrawText t) {
+    order.push_back({DrawItem::Kind::Text, static_cast<uint32_t>(texts.size())});
+    texts.push_back(std::move(t));
+  }
+  void Add(const DrawClip& c) {
+    order.push_back({DrawItem::Kind::Clip, static_cast<uint32_t>(clips.size())});
+    clips.push_back(c);
+  }
+};
+
+// Raw input as the backend saw it during one poll; positions in output pixels.
+struct InputEvent {
+  enum class Type : uint8_t { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Quit, FocusLost, FocusGained } type;
+  float x = 0, y = 0;
+  int key = 0;  // gk::Key value
+};
+
+struct TextMetrics {
+  float width = 0, height = 0;
+  int lines = 0;
+};
+
+struct SoundRecipe;  // platform/Audio.h
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Logical output size in pixels (540 x 960 by default).
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  virtual bool headless() const = 0;
+
+  virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+  virtual void Present(const DrawList& list) = 0;
+  // Writes the last presented frame as PNG. False (and a logged error) on failure.
+  virtual bool SaveScreenshot(const std::string& pngPath) = 0;
+  // The last presented frame as RGBA bytes, width() * height() * 4, rows top
+  // first (what a player sees, for tests that check pixels). False when none.
+  virtual bool ReadPixels(std::vector<uint8_t>& rgba) {
+    rgba.clear();
+    return false;
+  }
+  // Native pixel size of an image (SVG: its declared size); {0,0} when missing.
+  virtual Vec2 ImageSize(const std::string& image) = 0;
+  virtual TextMetrics MeasureText(const DrawText& t) = 0;
+
+  // Audio: clips are registered by id; playback overlaps.
+  virtual void LoadSound(const std::string& id, const SoundRecipe& recipe) = 0;
+  virtual void PlaySound(const std::string& id, float volume) = 0;
+  virtual void PauseAudio(bool paused) = 0;
+  virtual void ToggleFullscreen() {}
+};
+
+struct BackendOptions {
+  bool headless = true;
+  int width = 540, height = 960;   // logical size
+  int windowW = 540, windowH = 960;
+  bool fullscreen = false;
+  bool mute = false;
+  std::string contentDir = "content";
+  std::string title = "Gridkeep";
+};
+
+// Implemented in platform/backend/sdl. Returns nullptr (with a logged error) on failure.
+std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& opts);
+
+}  // namespace gk
+
+namespace gk {
+// Versions of the platform libraries built against and running ("SDL 2.26.5 (running 2.26.5)...").
+std::string PlatformVersionText();
+// The per-user preference directory for the game, created if needed; empty on failure.
+std::string DefaultDataDir();
+}  // namespace gk

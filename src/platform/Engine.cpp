@@ -1,0 +1,568 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Routine.h"
+#include "platform/Tween.h"
+
+namespace gk {
+
+namespace {
+struct DelayedDestroy {
+  Ref<GameObject> target;
+  double at;
+};
+std::vector<DelayedDestroy> gDelayed;
+constexpr int kMaxFixedStepsPerFrame = 8;
+
+}  // namespace
+
+// ---------------------------------------------------------------- Scene
+
+Scene::~Scene() { DestroyAllNow(); }
+
+void Scene::DestroyAllNow() {
+  // Callbacks first (objects still exist), then free everything.
+  std::vector<Ref<GameObject>> roots;
+  for (auto& r : _roots) roots.emplace_back(r.get());
+  for (auto& r : roots)
+    if (GameObject* g = r.get()) {
+      g->_destroyPending = true;
+      Engine::QueueDestroy(g);
+    }
+  if (_live) Engine::FlushDestroyQueue();
+  _roots.clear();
+}
+
+// ---------------------------------------------------------------- SceneManager
+
+void SceneManager::Register(int buildIndex, std::string name, SceneBuilder builder) {
+  for (auto& e : _entries)
+    if (e.name == name || (buildIndex >= 0 && e.index == buildIndex)) {
+      e = {buildIndex, std::move(name), std::move(builder)};
+      return;
+    }
+  _entries.push_back({buildIndex, std::move(name), std::move(builder)});
+}
+
+void SceneManager::ClearRegistry() {
+  _entries.clear();
+  _pending = nullptr;
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+  for (auto& e : _entries)
+    if (e.index == buildIndex && buildIndex >= 0) {
+      _pending = &e;
+      return;
+    }
+  Log::Error(fmt::format("Scene with build index {} is not in the build; staying in the current scene.", buildIndex));
+}
+
+void SceneManager::LoadScene(const std::string& name) {
+  for (auto& e : _entries)
+    if (e.name == name) {
+      _pending = &e;
+      return;
+    }
+  Log::Error(fmt::format("Scene '{}' is not in the build; staying in the current scene.", name));
+}
+
+Scene& SceneManager::GetActiveScene() { return Engine::scene(); }
+
+bool SceneManager::HasScene(const std::string& name) {
+  return std::any_of(_entries.begin(), _entries.end(), [&](auto& e) { return e.name == name; });
+}
+bool SceneManager::HasScene(int idx) {
+  return std::any_of(_entries.begin(), _entries.end(), [&](auto& e) { return e.index == idx && idx >= 0; });
+}
+
+std::vector<std::string> SceneManager::SceneNames() {
+  std::vector<std::string> out;
+  for (auto& e : _entries) out.push_back(e.name);
+  return out;
+}
+
+bool SceneManager::LoadSceneNow(const std::string& nameOrIndex) {
+  const Entry* found = nullptr;
+  for (auto& e : _entries)
+    if (e.name == nameOrIndex || (!nameOrIndex.empty() && std::to_string(e.index) == nameOrIndex)) found = &e;
+  if (!found) return false;
+  _pending = found;
+  Engine::FlushDestroyQueue();
+  return true;
+}
+
+// ---------------------------------------------------------------- Engine
+
+void Engine::Init() {
+  Shutdown();
+  _scene = std::make_unique<Scene>("Untitled", -1, true);
+  _templates = std::make_unique<Scene>("Templates", -1, false);
+  Time::deltaTime = Time::unscaledDeltaTime = 0;
+  Time::time = Time::unscaledTime = Time::fixedTime = 0;
+  Time::timeScale = 1;
+  Time::frameCount = 0;
+  _fixedAccumulator = 0;
+  _quit = false;
+}
+
+void Engine::Shutdown() {
+  if (_scene) _scene->DestroyAllNow();
+  _scene.reset();
+  _templates.reset();
+  Routines::Clear();
+  Tweens::Clear();
+  Physics2D::Clear();
+  gDelayed.clear();
+  _components.clear();
+  _destroyObjects.clear();
+  _destroyComponents.clear();
+  SceneManager::_pending = nullptr;
+}
+
+void Engine::RegisterComponent(Component* c) {
+  c->_engineSlot = static_cast<int32_t>(_components.size());
+  _components.push_back(c);
+}
+
+void Engine::UnregisterComponent(Component* c) {
+  if (c->_engineSlot < 0 || static_cast<size_t>(c->_engineSlot) >= _components.size()) return;
+  if (_components[static_cast<size_t>(c->_engineSlot)] == c) {
+    _components[static_cast<size_t>(c->_engineSlot)] = nullptr;
+    _componentHoles = true;
+  }
+  c->_engineSlot = -1;
+}
+
+size_t Engine::liveComponentCount() {
+  return static_cast<size_t>(std::count_if(_components.begin(), _components.end(), [](Component* c) { return c; }));
+}
+
+void Engine::CompactComponents() {
+  if (!_componentHoles) return;
+  size_t w = 0;
+  for (size_t r = 0; r < _components.size(); ++r)
+    if (Component* c = _components[r]) {
+      c->_engineSlot = static_cast<int32_t>(w);
+      _components[w++] = c;
+    }
+  _components.resize(w);
+  _componentHoles = false;
+}
+
+// Start pass: components created during this pass start next frame.
+void Engine::RunStarts() {
+  size_t n = _components.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = _components[i];
+    if (!c || c->_started || !c->_awoken || !c->isActiveAndEnabled()) continue;
+    c->_started = true;
+    c->Start();
+  }
+}
+
+void Engine::RunUpdates(int phase) {
+  size_t n = _components.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = _components[i];
+    if (!c || !c->_started || !c->WantsUpdate() || !c->isActiveAndEnabled()) continue;
+    switch (phase) {
+      case 0:
+        c->FixedUpdate();
+        break;
+      case 1:
+        c->Update();
+        break;
+      default:
+        c->LateUpdate();
+        break;
+    }
+  }
+}
+
+void Engine::StepSeconds(float seconds, float dt) {
+  int frames = static_cast<int>(seconds / dt + 0.5f);
+  StepFrames(frames, dt);
+}
+
+void Engine::Step(float realDelta) {
+  ++Time::frameCount;
+  Time::unscaledDeltaTime = realDelta;
+  Time::deltaTime = realDelta * Time::timeScale;
+  Time::unscaledTime += realDelta;
+  Time::time += Time::deltaTime;
+
+  // 1. input and UI events
+  if (pollInput) pollInput();
+  if (uiDispatch) uiDispatch();
+
+  // 2. fixed steps on scaled time
+  _fixedAccumulator += Time::deltaTime;
+  int steps = 0;
+  while (_fixedAccumulator + 1e-9 >= Time::fixedDeltaTime && Time::fixedDeltaTime > 0) {
+    _fixedAccumulator -= Time::fixedDeltaTime;
+    if (++steps > kMaxFixedStepsPerFrame) {
+      _fixedAccumulator = 0;  // a long hitch must not snowball
+      break;
+    }
+    Time::fixedTime += Time::fixedDeltaTime;
+    Time::inFixedStep = true;
+    float saved = Time::deltaTime;
+    Time::deltaTime = Time::fixedDeltaTime;
+    RunUpdates(0);
+    Physics2D::Step();
+    Time::deltaTime = saved;
+    Time::inFixedStep = false;
+  }
+
+  // 3. Start then Update
+  RunStarts();
+  RunUpdates(1);
+  // 4. tweens, 5. routines, 6. LateUpdate
+  Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
+  Routines::Tick();
+  RunUpdates(2);
+  // 7. render
+  if (render) render();
+  // 8. deferred destroys and scene loads
+  for (size_t i = 0; i < gDelayed.size();) {
+    if (Time::time >= gDelayed[i].at) {
+      if (GameObject* g = gDelayed[i].target.get()) Destroy(g);
+      gDelayed.erase(gDelayed.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+  FlushDestroyQueue();
+  // Input fed before or during this frame has now been seen by everyone.
+  Input::BeginFrame();
+}
+
+void Engine::QueueDestroy(GameObject* g) { _destroyObjects.emplace_back(g); }
+void Engine::QueueDestroy(Component* c) { _destroyComponents.emplace_back(c); }
+
+
+void Engine::FlushDestroyQueue() {
+  // Destroy callbacks may queue more destroys; loop until quiet.
+  for (int guard = 0; guard < 64 && (!_destroyComponents.empty() || !_destroyObjects.empty()); ++guard) {
+    auto comps = std::move(_destroyComponents);
+    _destroyComponents.clear();
+    for (auto& r : comps) {
+      Component* c = r.get();
+      if (!c) continue;
+      GameObject* g = c->gameObject();
+      if (c->_enabledCalled) {
+        c->_enabledCalled = false;
+        c->OnDisable();
+      }
+      Routines::StopAll(c);
+      if (c->_awoken) c->OnDestroy();
+      auto& list = g->_components;
+      for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == c) {
+          UnregisterComponent(c);
+          list.erase(list.begin() + static_cast<long>(i));
+          break;
+        }
+    }
+    auto objs = std::move(_destroyObjects);
+    _destroyObjects.clear();
+    for (auto& r : objs) {
+      GameObject* g = r.get();
+      if (!g) continue;
+      // Callbacks over the subtree: OnDisable for enabled ones, then OnDestroy.
+      std::vector<Ref<Component>> all;
+      g->VisitDepthFirst(
+          [&](const GameObject* o) {
+            Routines::StopAllForObject(o);
+            for (auto& c : o->components()) all.emplace_back(c.get());
+            return false;
+          },
+          true);
+      for (auto& cr : all)
+        if (Component* c = cr.get(); c && c->_enabledCalled) {
+          c->_enabledCalled = false;
+          c->OnDisable();
+        }
+      for (auto& cr : all)
+        if (Component* c = cr.get(); c && c->_awoken && !c->_destroyed) {
+          c->_destroyed = true;
+          c->OnDestroy();
+        }
+      if (!(g = r.get())) continue;
+      // Detach and free.
+      Transform* t = g->transform();
+      if (Transform* p = t->parent()) {
+        GameObject* pg = p->gameObject();
+        auto& sib = p->_children;
+        sib.erase(std::remove(sib.begin(), sib.end(), t), sib.end());
+        auto& owners = pg->_ownedChildren;
+        for (size_t i = 0; i < owners.size(); ++i)
+          if (owners[i].get() == g) {
+            auto dead = std::move(owners[i]);
+            owners.erase(owners.begin() + static_cast<long>(i));
+            dead.reset();
+            break;
+          }
+      } else if (Scene* s = g->scene()) {
+        auto& roots = s->_roots;
+        for (size_t i = 0; i < roots.size(); ++i)
+          if (roots[i].get() == g) {
+            auto dead = std::move(roots[i]);
+            roots.erase(roots.begin() + static_cast<long>(i));
+            dead.reset();
+            break;
+          }
+      }
+    }
+  }
+  CompactComponents();
+
+  if (SceneManager::_pending) {
+    const SceneManager::Entry* e = SceneManager::_pending;
+    SceneManager::_pending = nullptr;
+    _scene->DestroyAllNow();
+    _scene = std::make_unique<Scene>(e->name, e->index, true);
+    _fixedAccumulator = 0;
+    e->builder(*_scene);
+    if (SceneManager::onSceneLoaded) SceneManager::onSceneLoaded(*_scene);
+  }
+}
+
+// ---------------------------------------------------------------- creation
+
+bool GameObject::isTemplate() const { return _scene && !_scene->isLive(); }
+
+struct EngineAccess {
+static GameObject* NewObject(std::string name, Transform* parent, Scene* scene) {
+  auto owned = std::make_unique<GameObject>(std::move(name));
+  GameObject* g = owned.get();
+  if (parent) scene = parent->gameObject()->scene();
+  g->_scene = scene;
+  if (parent) {
+    g->transform()->_parent = parent;
+    parent->_children.push_back(g->transform());
+    parent->gameObject()->_ownedChildren.push_back(std::move(owned));
+    if (parent->isRect) g->transform()->isRect = true;
+  } else {
+    scene->_roots.push_back(std::move(owned));
+  }
+  if (scene->isLive()) Engine::RegisterComponent(g->transform());
+  g->transform()->_awoken = scene->isLive() && g->activeInHierarchy();
+  if (g->transform()->_awoken) g->transform()->_enabledCalled = true;
+  return g;
+}
+
+struct CloneState {
+  std::unordered_map<uint64_t, Object*> map;  // source id -> copy
+  static uint64_t Key(ObjectId id) { return (uint64_t(id.index) << 32) | id.gen; }
+};
+static GameObject* CloneTree(const GameObject* src, Transform* parent, Scene* scene, CloneState& st);
+static void AwakeTree(GameObject* g);
+static void RegisterTree(GameObject* g);
+static void MarkDestroyed(GameObject* g) {
+  g->VisitDepthFirst(
+      [](const GameObject* o) {
+        const_cast<GameObject*>(o)->_destroyPending = true;
+        return false;
+      },
+      true);
+}
+static bool IsPending(const GameObject* g) { return g->_destroyPending; }
+static void SetDestroyed(Component* c) { c->_destroyed = true; }
+static bool IsDestroyed(const Component* c) { return c->_destroyed; }
+};
+
+GameObject* CreateGameObject(std::string name, Transform* parent) {
+  return EngineAccess::NewObject(std::move(name), parent, &Engine::scene());
+}
+
+GameObject* CreateTemplate(std::string name, Transform* parent) {
+  return EngineAccess::NewObject(std::move(name), parent, &Engine::templates());
+}
+
+using CloneState = EngineAccess::CloneState;
+
+GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Scene* scene, CloneState& st) {
+  auto owned = std::make_unique<GameObject>(src->name);
+  GameObject* g = owned.get();
+  g->tag = src->tag;
+  g->layer = src->layer;
+  g->_activeSelf = src->_activeSelf;
+  g->_scene = scene;
+  st.map[CloneState::Key(src->instanceId())] = g;
+  // Transform: copy fields into the one the constructor made.
+  Transform* t = g->transform();
+  const Transform* s = src->transform();
+  t->isRect = s->isRect;
+  t->anchorMin = s->anchorMin;
+  t->anchorMax = s->anchorMax;
+  t->pivot = s->pivot;
+  t->_localPos = s->_localPos;
+  t->_localRotZ = s->_localRotZ;
+  t->_localScale = s->_localScale;
+  t->_anchoredPos = s->_anchoredPos;
+  t->_sizeDelta = s->_sizeDelta;
+  t->SetEnabled(s->enabled());
+  st.map[CloneState::Key(s->instanceId())] = t;
+  for (size_t i = 1; i < src->components().size(); ++i) {
+    const Component* sc = src->components()[i].get();
+    if (sc->_destroyed) continue;
+    auto copy = sc->CloneComponent();
+    copy->_gameObject = g;
+    st.map[CloneState::Key(sc->instanceId())] = copy.get();
+    g->_components.push_back(std::move(copy));
+  }
+  if (parent) {
+    t->_parent = parent;
+    parent->_children.push_back(t);
+    parent->gameObject()->_ownedChildren.push_back(std::move(owned));
+  } else {
+    scene->_roots.push_back(std::move(owned));
+  }
+  for (auto& child : src->_ownedChildren) {
+    if (child->_destroyPending) continue;
+    CloneTree(child.get(), t, scene, st);
+  }
+  return g;
+}
+
+void EngineAccess::AwakeTree(GameObject* g) {
+  if (!g->activeInHierarchy()) return;
+  for (size_t i = 0; i < g->components().size(); ++i) {
+    Component* c = g->components()[i].get();
+    if (c->_destroyed || c->_awoken) continue;
+    c->_awoken = true;
+    c->Awake();
+    if (c->enabled() && !c->_enabledCalled && g->activeInHierarchy()) {
+      c->_enabledCalled = true;
+      c->OnEnable();
+    }
+  }
+  std::vector<Ref<GameObject>> kids;
+  for (auto& ch : g->_ownedChildren) kids.emplace_back(ch.get());
+  for (auto& k : kids)
+    if (GameObject* c = k.get()) AwakeTree(c);
+}
+
+void EngineAccess::RegisterTree(GameObject* g) {
+  for (auto& c : g->components()) Engine::RegisterComponent(c.get());
+  for (auto& ch : g->_ownedChildren) RegisterTree(ch.get());
+}
+
+GameObject* Instantiate(const GameObject* tmpl, Transform* parent, bool worldPositionStays) {
+  if (!tmpl) {
+    Log::Error("Instantiate: the template is missing.");
+    return nullptr;
+  }
+  Scene* scene = parent ? parent->gameObject()->scene() : &Engine::scene();
+  CloneState st;
+  CloneContext ctx;
+  CloneContext* prev = CloneContext::current;
+  CloneContext::current = &ctx;
+  GameObject* g = EngineAccess::CloneTree(tmpl, nullptr, scene, st);
+  CloneContext::current = prev;
+  for (ObjectId* h : ctx.handles) {
+    if (!h) continue;
+    auto it = st.map.find(CloneState::Key(*h));
+    if (it != st.map.end()) *h = it->second->instanceId();
+  }
+  Transform* t = g->transform();
+  if (parent) {
+    Vec3 wp = tmpl->transform()->position();
+    t->SetParent(parent, false);
+    if (worldPositionStays) t->SetPosition(wp);
+  }
+  t->MarkDirty();
+  if (scene->isLive()) {
+    EngineAccess::RegisterTree(g);
+    EngineAccess::AwakeTree(g);
+  }
+  return g;
+}
+
+GameObject* Instantiate(const GameObject* tmpl, Vec3 position, float rotationZ, Transform* parent) {
+  if (!tmpl) {
+    Log::Error("Instantiate: the template is missing.");
+    return nullptr;
+  }
+  // Place before Awake so components see their spawn position.
+  Scene* scene = parent ? parent->gameObject()->scene() : &Engine::scene();
+  CloneState st;
+  CloneContext ctx;
+  CloneContext* prev = CloneContext::current;
+  CloneContext::current = &ctx;
+  GameObject* g = EngineAccess::CloneTree(tmpl, nullptr, scene, st);
+  CloneContext::current = prev;
+  for (ObjectId* h : ctx.handles) {
+    if (!h) continue;
+    auto it = st.map.find(CloneState::Key(*h));
+    if (it != st.map.end()) *h = it->second->instanceId();
+  }
+  Transform* t = g->transform();
+  if (parent) t->SetParent(parent, false);
+  t->SetPosition(position);
+  t->SetRotationZ(rotationZ);
+  if (scene->isLive()) {
+    EngineAccess::RegisterTree(g);
+    EngineAccess::AwakeTree(g);
+  }
+  return g;
+}
+
+void Destroy(GameObject* g) {
+  if (!g || EngineAccess::IsPending(g)) return;
+  EngineAccess::MarkDestroyed(g);
+  Engine::QueueDestroy(g);
+}
+
+void Destroy(Component* c) {
+  if (!c || EngineAccess::IsDestroyed(c)) return;
+  if (dynamic_cast<Transform*>(c)) {
+    Log::Error("Destroy: a transform cannot be removed from its object.");
+    return;
+  }
+  EngineAccess::SetDestroyed(c);
+  Engine::QueueDestroy(c);
+}
+
+void Destroy(GameObject* g, float delaySeconds) {
+  if (!g) return;
+  if (delaySeconds <= 0) return Destroy(g);
+  gDelayed.push_back({Ref<GameObject>(g), Time::time + delaySeconds});
+}
+
+GameObject* FindWithTag(std::string_view tag) {
+  GameObject* found = nullptr;
+  for (auto& r : Engine::scene().roots())
+    if (r->VisitDepthFirst(
+            [&](const GameObject* g) {
+              if (g->tag == tag && g->activeInHierarchy()) found = const_cast<GameObject*>(g);
+              return found != nullptr;
+            },
+            false))
+      break;
+  return found;
+}
+
+GameObject* FindObjectByName(std::string_view name) {
+  GameObject* found = nullptr;
+  for (auto& r : Engine::scene().roots())
+    if (r->VisitDepthFirst(
+            [&](const GameObject* g) {
+              if (g->name == name) found = const_cast<GameObject*>(g);
+              return found != nullptr;
+            },
+            false))
+      break;
+  return found;
+}
+
+}  // namespace gk

@@ -1,0 +1,342 @@
+#pragma once
+// Scene objects, components and transforms. See CONTRIBUTING.md for the
+// lifecycle order and the iteration rules.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Ref.h"
+
+namespace gk {
+
+class GameObject;
+class Component;
+class Transform;
+class Scene;
+class Collider2D;
+struct PointerEventData;
+struct Collision2D;
+
+class Object {
+ public:
+  Object() : _id(ObjectRegistry::Register(this)) {}
+  Object(const Object&) : _id(ObjectRegistry::Register(this)) {}
+  Object& operator=(const Object&) { return *this; }
+  virtual ~Object() { ObjectRegistry::Unregister(_id); }
+  ObjectId instanceId() const { return _id; }
+
+ private:
+  ObjectId _id;
+};
+
+template <class T>
+Ref<T>::Ref(const T* p) : _id(p ? static_cast<const Object*>(p)->instanceId() : ObjectId{}) {
+  Track();
+}
+
+// Which pointer events a component wants; the event system only delivers those.
+enum PointerEvents : uint32_t {
+  kPointerDown = 1,
+  kPointerUp = 2,
+  kPointerClick = 4,
+  kBeginDrag = 8,
+  kDrag = 16,
+  kEndDrag = 32,
+  kDrop = 64,
+  kPointerEnter = 128,
+  kPointerExit = 256,
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& o) : Object(o), pointerEvents(o.pointerEvents), _enabled(o._enabled) {}
+  ~Component() override = default;
+
+  GameObject* gameObject() const { return _gameObject; }
+  Transform* transform() const;
+  const std::string& name() const;
+
+  bool enabled() const { return _enabled; }
+  void SetEnabled(bool e);
+  // Enabled and its object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  virtual void OnTriggerEnter2D(Collider2D*) {}
+  virtual void OnTriggerExit2D(Collider2D*) {}
+  virtual void OnCollisionEnter2D(Collision2D&) {}
+  virtual void OnCollisionExit2D(Collision2D&) {}
+
+  uint32_t pointerEvents = 0;  // PointerEvents mask
+  virtual void OnPointerDown(PointerEventData&) {}
+  virtual void OnPointerUp(PointerEventData&) {}
+  virtual void OnPointerClick(PointerEventData&) {}
+  virtual void OnBeginDrag(PointerEventData&) {}
+  virtual void OnDrag(PointerEventData&) {}
+  virtual void OnEndDrag(PointerEventData&) {}
+  virtual void OnDrop(PointerEventData&) {}
+  virtual void OnPointerEnter(PointerEventData&) {}
+  virtual void OnPointerExit(PointerEventData&) {}
+
+  // Whether this kind overrides Update/LateUpdate/FixedUpdate; lets the frame
+  // loop skip the many components that only hold data.
+  virtual bool WantsUpdate() const { return true; }
+
+  virtual std::unique_ptr<Component> CloneComponent() const = 0;
+  virtual std::type_index Kind() const = 0;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  friend class Engine;
+  friend struct EngineAccess;
+  GameObject* _gameObject = nullptr;
+  bool _enabled = true;
+  bool _awoken = false;
+  bool _started = false;
+  bool _enabledCalled = false;  // OnEnable delivered and no OnDisable since
+  bool _destroyed = false;
+  int32_t _engineSlot = -1;  // index in the frame loop's component list
+};
+
+// Base for every concrete component: cloning and kind come from the copy
+// constructor, so components need no per-class copy code.
+template <class D, class Base = Component>
+class Behaviour : public Base {
+ public:
+  using Base::Base;
+  std::unique_ptr<Component> CloneComponent() const override {
+    return std::make_unique<D>(static_cast<const D&>(*this));
+  }
+  std::type_index Kind() const override { return typeid(D); }
+};
+
+class Transform final : public Behaviour<Transform> {
+ public:
+  Transform() = default;
+  Transform(const Transform& o);
+  bool WantsUpdate() const override { return false; }
+
+  // Hierarchy
+  Transform* parent() const { return _parent; }
+  void SetParent(Transform* p, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(_children.size()); }
+  Transform* GetChild(int i) const { return _children[static_cast<size_t>(i)]; }
+  const std::vector<Transform*>& children() const { return _children; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int i);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  // "name" or "a/b/c" relative to this transform; direct children only per step.
+  Transform* Find(std::string_view path) const;
+  // Depth-first search by name through all descendants.
+  Transform* FindDeep(std::string_view name) const;
+  Transform* root() const;
+  bool IsChildOf(const Transform* t) const;
+
+  // Local space
+  Vec3 localPosition() const;
+  void SetLocalPosition(Vec3 p);
+  float localRotationZ() const { return _localRotZ; }
+  void SetLocalRotationZ(float deg) {
+    _localRotZ = deg;
+    MarkDirty();
+  }
+  Vec3 localScale() const { return _localScale; }
+  void SetLocalScale(Vec3 s) {
+    _localScale = s;
+    MarkDirty();
+  }
+
+  // World space (2D affine in XY, Z carried through for depth sorting)
+  Vec3 position() const;
+  void SetPosition(Vec3 p);
+  float rotationZ() const;  // degrees
+  void SetRotationZ(float deg);
+  Vec3 lossyScale() const;
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 up() const;
+  Vec3 right() const;
+  void Translate(Vec3 d) { SetPosition(position() + d); }
+  void Rotate(float degZ) { SetLocalRotationZ(_localRotZ + degZ); }
+
+  // Rect transform data (UI). isRect makes the local position follow the
+  // anchors and pivot within the parent's rect.
+  bool isRect = false;
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition() const { return _anchoredPos; }
+  void SetAnchoredPosition(Vec2 p) {
+    _anchoredPos = p;
+    MarkDirty();
+  }
+  Vec2 sizeDelta() const { return _sizeDelta; }
+  void SetSizeDelta(Vec2 s) {
+    _sizeDelta = s;
+    MarkDirty();
+  }
+  void SetAnchors(Vec2 mn, Vec2 mx) {
+    anchorMin = mn;
+    anchorMax = mx;
+    MarkDirty();
+  }
+  void SetPivot(Vec2 p) {
+    pivot = p;
+    MarkDirty();
+  }
+  // The rect in local space (min corner relative to the pivot).
+  Rect rect() const;
+  // Size of the rect (sizeDelta plus the anchored stretch).
+  Vec2 size() const { return rect().size(); }
+  void SetSizeWithCurrentAnchors(Vec2 s);
+  // World corners: bottom-left, top-left, top-right, bottom-right.
+  void GetWorldCorners(Vec3 out[4]) const;
+  void MarkDirty();
+
+  struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx; y' = b x + d y + ty
+    float z = 0;
+    Vec3 Apply(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + z}; }
+    Affine operator*(const Affine& o) const;
+    Affine Inverse() const;
+  };
+  const Affine& localToWorld() const;
+
+  friend struct EngineAccess;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  Vec2 AnchorReference() const;
+  Transform* _parent = nullptr;
+  std::vector<Transform*> _children;  // owned through GameObject
+  Vec3 _localPos{};
+  float _localRotZ = 0;
+  Vec3 _localScale{1, 1, 1};
+  Vec2 _anchoredPos{};
+  Vec2 _sizeDelta{100, 100};
+  mutable Affine _world;
+  mutable bool _dirty = true;
+};
+
+class GameObject final : public Object {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject() override;
+  GameObject(const GameObject&) = delete;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+  bool CompareTag(std::string_view t) const { return tag == t; }
+
+  Transform* transform() const { return _transform; }
+  Scene* scene() const { return _scene; }
+
+  bool activeSelf() const { return _activeSelf; }
+  bool activeInHierarchy() const;
+  void SetActive(bool a);
+  bool isDestroyed() const { return _destroyPending; }
+  bool isTemplate() const;
+
+  template <class T, class... A>
+  T* AddComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = c.get();
+    AttachComponent(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : _components)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : _components)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    T* found = nullptr;
+    VisitDepthFirst(
+        [&](const GameObject* g) {
+          if (!includeInactive && !g->activeInHierarchy()) return false;
+          found = g->GetComponent<T>();
+          return found != nullptr;
+        },
+        includeInactive);
+    return found;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    VisitDepthFirst(
+        [&](const GameObject* g) {
+          if (!includeInactive && !g->activeInHierarchy()) return false;
+          for (T* t : g->GetComponents<T>()) out.push_back(t);
+          return false;
+        },
+        includeInactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const {
+    for (const GameObject* g = this; g; g = g->parentObject()) {
+      if (!includeInactive && !g->activeInHierarchy()) continue;
+      if (T* t = g->GetComponent<T>()) return t;
+    }
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+  GameObject* parentObject() const;
+
+  // Visits this object and its descendants; stops when fn returns true.
+  // Inactive subtrees are skipped unless includeInactive.
+  bool VisitDepthFirst(const std::function<bool(const GameObject*)>& fn, bool includeInactive) const;
+
+ private:
+  friend class Scene;
+  friend class Transform;
+  friend class Component;
+  friend class Engine;
+  friend struct EngineAccess;
+  void AttachComponent(std::unique_ptr<Component> c);
+  void PropagateActive(bool becameActive);
+  Transform* _transform = nullptr;
+  std::vector<std::unique_ptr<Component>> _components;
+  std::vector<std::unique_ptr<GameObject>> _ownedChildren;  // same order as transform children
+  Scene* _scene = nullptr;
+  bool _activeSelf = true;
+  bool _destroyPending = false;
+  bool _awakeDone = false;
+};
+
+inline Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
+inline const std::string& Component::name() const { return _gameObject->name; }
+
+// Layers by name, as the engine's project settings would hold them.
+namespace LayerMask {
+int NameToLayer(std::string_view name);
+std::string LayerToName(int layer);
+}  // namespace LayerMask
+
+}  // namespace gk

@@ -1,0 +1,483 @@
+// The SDL backend: a resizable portrait window, or headless drawing into an
+// off-screen surface through the software renderer. Both walk the draw list
+// with the same SDL_Renderer calls, so a headless screenshot is what a player
+// sees.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/backend/sdl/SdlAudio.h"
+#include "platform/backend/sdl/SdlImages.h"
+#include "platform/backend/sdl/SdlKeys.h"
+#include "platform/backend/sdl/SdlShapes.h"
+#include "platform/backend/sdl/SdlText.h"
+#include "platform/backend/sdl/SdlVariants.h"
+
+namespace gk {
+
+namespace {
+
+// SDL, SDL_image and SDL_ttf are process-wide; several backends (tests) share them.
+int g_liveBackends = 0;
+
+class SdlBackend final : public Backend {
+ public:
+  explicit SdlBackend(const BackendOptions& o) : _opts(o) {}
+  ~SdlBackend() override;
+  bool Init();
+
+  int width() const override { return _opts.width; }
+  int height() const override { return _opts.height; }
+  bool headless() const override { return _opts.headless; }
+  void PollEvents(std::vector<InputEvent>& out) override;
+  void Present(const DrawList& list) override;
+  bool SaveScreenshot(const std::string& pngPath) override;
+  bool ReadPixels(std::vector<uint8_t>& rgba) override;
+  Vec2 ImageSize(const std::string& image) override { return _images->NativeSize(image); }
+  TextMetrics MeasureText(const DrawText& t) override { return _text->Measure(t, _scale); }
+  void LoadSound(const std::string& id, const SoundRecipe& recipe) override { _mixer.Load(id, recipe); }
+  void PlaySound(const std::string& id, float volume) override { _mixer.Play(id, volume); }
+  void PauseAudio(bool paused) override { _mixer.SetPaused(paused); }
+  void ToggleFullscreen() override;
+
+ private:
+  void UpdateScale();
+  void Draw(const DrawList& list);
+  void DrawSpriteItem(const DrawSprite& s);
+  void PushClip(float x, float y, float w, float h);
+  void PopClip();
+  void ApplyClip();
+  // The last frame as an ARGB8888 surface the caller frees.
+  SDL_Surface* CaptureFrame();
+  void LogOnce(const std::string& text);
+
+  BackendOptions _opts;
+  bool _sdlStarted = false, _ttfStarted = false, _counted = false;
+  SDL_Window* _window = nullptr;
+  SDL_Renderer* _renderer = nullptr;
+  SDL_Surface* _target = nullptr;  // headless frame
+  std::unique_ptr<sdl::ImageCache> _images;
+  std::unique_ptr<sdl::TextCache> _text;
+  std::unique_ptr<sdl::VariantCache> _variants;  // software renderers only
+  sdl::Mixer _mixer;
+  float _scale = 1;  // output pixels per logical pixel (high-DPI, large windows)
+  struct Clip {
+    SDL_Rect rect;
+    bool empty;
+  };
+  std::vector<Clip> _clips;
+  bool _hasFrame = false;
+  DrawList _last;  // window mode: kept for screenshots
+  bool _focused = true;
+  SDL_FingerID _finger = 0;
+  bool _fingerDown = false;
+  std::set<std::string> _logged;
+};
+
+bool SdlBackend::Init() {
+  const char* what = nullptr;
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // mouse never turns into touch
+  // Headless needs no display and no audio device: the software renderer
+  // draws into a plain surface without the video subsystem.
+  const Uint32 systems = _opts.headless ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(systems) != 0) {
+    what = "SDL";
+  } else {
+    _sdlStarted = true;
+    if (TTF_Init() != 0) what = "SDL_ttf";
+    _ttfStarted = !what;
+  }
+  if (!what) {
+    IMG_Init(IMG_INIT_PNG);
+    ++g_liveBackends;
+    _counted = true;
+  }
+  if (!what && _opts.headless) {
+    _target = SDL_CreateRGBSurfaceWithFormat(0, _opts.width, _opts.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    _renderer = _target ? SDL_CreateSoftwareRenderer(_target) : nullptr;
+    if (!_renderer) what = "the software renderer";
+  } else if (!what) {
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (_opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _window = SDL_CreateWindow(_opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _opts.windowW,
+                               _opts.windowH, flags);
+    if (!_window) {
+      what = "the window";
+    } else {
+      _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+      if (!_renderer) what = "the renderer";
+    }
+    if (_renderer) {
+      SDL_RenderSetLogicalSize(_renderer, _opts.width, _opts.height);
+      SDL_SetWindowMinimumSize(_window, _opts.width / 4, _opts.height / 4);
+      Input::touchSupported = SDL_GetNumTouchDevices() > 0;
+    }
+  }
+  if (what) {
+    Log::Error(std::string("[Backend] Cannot start ") + what + ": " + SDL_GetError());
+    return false;
+  }
+  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(_renderer, &info);
+  const bool software = info.flags & SDL_RENDERER_SOFTWARE;
+  if (software) _variants = std::make_unique<sdl::VariantCache>(_renderer);
+  _images = std::make_unique<sdl::ImageCache>(_renderer, _opts.contentDir + "/sprites", software);
+  _text = std::make_unique<sdl::TextCache>(_renderer, _opts.contentDir + "/fonts");
+  UpdateScale();
+  if (!_opts.headless && !_opts.mute) _mixer.Open();
+  return true;
+}
+
+SdlBackend::~SdlBackend() {
+  _variants.reset();
+  _images.reset();
+  _text.reset();
+  if (_renderer) SDL_DestroyRenderer(_renderer);
+  if (_target) SDL_FreeSurface(_target);
+  if (_window) SDL_DestroyWindow(_window);
+  if (_ttfStarted) TTF_Quit();
+  if (_sdlStarted) {
+    SDL_QuitSubSystem(_opts.headless ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (_counted && --g_liveBackends == 0) {
+      IMG_Quit();
+      SDL_Quit();
+    }
+  }
+}
+
+void SdlBackend::LogOnce(const std::string& text) {
+  if (_logged.insert(text).second) Log::Error(text);
+}
+
+void SdlBackend::UpdateScale() {
+  if (_opts.headless) return;  // exactly 1: headless output is the logical frame
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+  const float s = std::min(float(ow) / _opts.width, float(oh) / _opts.height);
+  // Quarter steps: resizing the window does not re-rasterise on every pixel.
+  _scale = std::clamp(std::round(s * 4) / 4, 0.25f, 4.0f);
+}
+
+void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
+  if (_opts.headless) return;
+  using T = InputEvent::Type;
+  const float w = float(_opts.width), h = float(_opts.height);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        out.push_back({T::Quit});
+        break;
+      case SDL_WINDOWEVENT: {
+        const Uint8 we = e.window.event;
+        const bool lost = we == SDL_WINDOWEVENT_FOCUS_LOST || we == SDL_WINDOWEVENT_MINIMIZED;
+        const bool gained = we == SDL_WINDOWEVENT_FOCUS_GAINED || we == SDL_WINDOWEVENT_RESTORED;
+        if (lost && _focused) out.push_back({T::FocusLost});
+        if (gained && !_focused) out.push_back({T::FocusGained});
+        if (lost) _focused = false;
+        if (gained) _focused = true;
+        break;
+      }
+      // The renderer has already mapped mouse positions into the logical frame.
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp, float(e.button.x),
+                       float(e.button.y)});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        out.push_back({T::PointerMove, float(e.motion.x), float(e.motion.y)});
+        break;
+      // Fingers arrive normalised to the logical frame; only the first one points.
+      case SDL_FINGERDOWN:
+        if (_fingerDown) break;
+        _fingerDown = true;
+        _finger = e.tfinger.fingerId;
+        out.push_back({T::PointerDown, e.tfinger.x * w, e.tfinger.y * h});
+        break;
+      case SDL_FINGERMOTION:
+        if (_fingerDown && e.tfinger.fingerId == _finger)
+          out.push_back({T::PointerMove, e.tfinger.x * w, e.tfinger.y * h});
+        break;
+      case SDL_FINGERUP:
+        if (!_fingerDown || e.tfinger.fingerId != _finger) break;
+        _fingerDown = false;
+        out.push_back({T::PointerUp, e.tfinger.x * w, e.tfinger.y * h});
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        const bool down = e.type == SDL_KEYDOWN;
+        if (down && e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+        const Key k = sdl::KeyFromSdl(e.key.keysym.sym);
+        if (k != Key::None) out.push_back({down ? T::KeyDown : T::KeyUp, 0, 0, static_cast<int>(k)});
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void SdlBackend::ToggleFullscreen() {
+  if (!_window) return;
+  const bool full = SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    Log::Warning(std::string("[Backend] Cannot toggle full screen: ") + SDL_GetError());
+}
+
+void SdlBackend::Present(const DrawList& list) {
+  _images->BeginFrame();
+  if (_variants) _variants->BeginFrame();
+  UpdateScale();
+  Draw(list);
+  if (_window) {
+    SDL_RenderPresent(_renderer);
+    _last = list;
+  } else {
+    SDL_RenderFlush(_renderer);
+  }
+  _hasFrame = true;
+  _text->EndFrame();
+  if (_variants) _variants->EndFrame();
+}
+
+void SdlBackend::Draw(const DrawList& list) {
+  _clips.clear();
+  SDL_RenderSetClipRect(_renderer, nullptr);
+  const SDL_Color bg = sdl::ToSdl(list.clearColor);
+  if (_window) {  // letterbox bars black, the frame itself in the clear colour
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(_renderer);
+    const SDL_Rect frame{0, 0, _opts.width, _opts.height};
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(_renderer, &frame);
+  } else {
+    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(_renderer);
+  }
+  for (const DrawItem& item : list.order) {
+    const bool culled = !_clips.empty() && _clips.back().empty;
+    switch (item.kind) {
+      case DrawItem::Kind::Sprite:
+        if (item.index >= list.sprites.size()) break;
+        if (!culled) DrawSpriteItem(list.sprites[item.index]);
+        continue;
+      case DrawItem::Kind::Rect:
+        if (item.index >= list.rects.size()) break;
+        if (!culled) sdl::DrawRectShape(_renderer, list.rects[item.index], _scale);
+        continue;
+      case DrawItem::Kind::Text: {
+        if (item.index >= list.texts.size()) break;
+        const DrawText& t = list.texts[item.index];
+        if (culled) continue;
+        if (t.clip) PushClip(t.x, t.y, t.w, t.h);
+        if (_clips.empty() || !_clips.back().empty) _text->Draw(t, _scale);
+        if (t.clip) PopClip();
+        continue;
+      }
+      case DrawItem::Kind::Clip: {
+        if (item.index >= list.clips.size()) break;
+        const DrawClip& c = list.clips[item.index];
+        if (c.w > 0)
+          PushClip(c.x, c.y, c.w, c.h);
+        else
+          PopClip();
+        continue;
+      }
+    }
+    LogOnce("[Backend] Draw list item points past its list; skipped.");
+  }
+  _clips.clear();
+  SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+namespace {
+
+// Source and destination of a sprite cropped by a horizontal or vertical
+// fill. `mirroredX/Y`: the texture is drawn mirrored, so what shows on the
+// left is the right of the texture.
+void Crop(const DrawSprite& s, float amount, bool mirroredX, bool mirroredY, SDL_Rect& src, SDL_FRect& dst) {
+  if (amount >= 1) return;
+  if (s.fill == FillMethod::Horizontal) {
+    const float full = dst.w;
+    dst.w = full * amount;
+    if (s.fillOrigin != 0) dst.x += full - dst.w;
+    const int tw = src.w;
+    src.w = std::max(1, static_cast<int>(std::lround(tw * amount)));
+    if ((s.fillOrigin != 0) != mirroredX) src.x = tw - src.w;
+  } else if (s.fill == FillMethod::Vertical) {
+    const float full = dst.h;
+    dst.h = full * amount;
+    if (s.fillOrigin == 0) dst.y += full - dst.h;  // grows from the bottom
+    const int th = src.h;
+    src.h = std::max(1, static_cast<int>(std::lround(th * amount)));
+    if ((s.fillOrigin == 0) != mirroredY) src.y = th - src.h;
+  }
+}
+
+}  // namespace
+
+void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
+  float w = s.w, h = s.h;
+  bool flipX = s.flipX, flipY = s.flipY;
+  if (w < 0) w = -w, flipX = !flipX;  // a mirrored scale
+  if (h < 0) h = -h, flipY = !flipY;
+  if (w <= 0 || h <= 0 || s.tint.a <= 0) return;
+  const float amount = s.fill == FillMethod::None ? 1.0f : std::clamp(s.fillAmount, 0.0f, 1.0f);
+  if (amount <= 0) return;
+  const sdl::Image img =
+      _images->Get(s.image, static_cast<int>(std::lround(w * _scale)), static_cast<int>(std::lround(h * _scale)));
+  if (!img) {  // missing: a loud placeholder where it should be
+    DrawRect r{s.cx - w / 2, s.cy - h / 2, w, h, s.rotationDeg, Color{1, 0, 1, s.tint.a}};
+    sdl::DrawRectShape(_renderer, r, _scale);
+    return;
+  }
+  SDL_Texture* tex = img.texture;
+  const SDL_Color tint = sdl::ToSdl(s.tint);
+  const SDL_BlendMode blend = sdl::ToSdl(s.blend);
+  SDL_SetTextureBlendMode(tex, blend);
+  if (s.fill == FillMethod::Radial360 && amount < 1) {
+    sdl::DrawRadial(_renderer, tex,
+                    {s.cx, s.cy, w, h, s.rotationDeg, flipX, flipY, amount, s.fillOrigin, s.fillClockwise, tint});
+    return;
+  }
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+  if (_variants && img.pixels && (!white || flipX || flipY || s.rotationDeg != 0)) {
+    const int half = sdl::VariantCache::HalfDegrees(s.rotationDeg, tw, th);
+    const bool cropped = s.fill != FillMethod::None && amount < 1;
+    if (!(cropped && half != 0))
+      if (const sdl::Variant* v = _variants->Get(*img.key, img.pixels, tint, flipX, flipY, half)) {
+        SDL_SetTextureBlendMode(v->texture, blend);
+        SDL_Rect src{0, 0, v->w, v->h};
+        // Raster pixels to logical pixels, per axis (the raster covers the quad).
+        const float kx = w / tw, ky = h / th;
+        SDL_FRect dst{s.cx - v->w * kx / 2, s.cy - v->h * ky / 2, v->w * kx, v->h * ky};
+        Crop(s, amount, false, false, src, dst);
+        SDL_RenderCopyF(_renderer, v->texture, &src, &dst);
+        return;
+      }
+  }
+  SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(tex, tint.a);
+  // A full-screen opaque background blended pixel by pixel costs as much as
+  // a hundred small sprites.
+  if (img.opaque && blend == SDL_BLENDMODE_BLEND && tint.a == 255 && s.rotationDeg == 0)
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+  SDL_FRect dst{s.cx - w / 2, s.cy - h / 2, w, h};
+  SDL_Rect src{0, 0, tw, th};
+  Crop(s, amount, flipX, flipY, src, dst);
+  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (s.rotationDeg == 0 && flip == 0) {
+    SDL_RenderCopyF(_renderer, tex, &src, &dst);
+  } else {
+    const SDL_FPoint centre{s.cx - dst.x, s.cy - dst.y};  // turn about the whole sprite
+    SDL_RenderCopyExF(_renderer, tex, &src, &dst, s.rotationDeg, &centre, static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+void SdlBackend::PushClip(float x, float y, float w, float h) {
+  SDL_Rect r{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), 0, 0};
+  r.w = static_cast<int>(std::lround(x + w)) - r.x;
+  r.h = static_cast<int>(std::lround(y + h)) - r.y;
+  Clip c{r, r.w <= 0 || r.h <= 0};
+  if (!c.empty && !_clips.empty()) {
+    const Clip& top = _clips.back();
+    c.empty = top.empty || !SDL_IntersectRect(&top.rect, &r, &c.rect);
+  }
+  _clips.push_back(c);
+  ApplyClip();
+}
+
+void SdlBackend::PopClip() {
+  if (_clips.empty()) {
+    LogOnce("[Backend] Clip popped more often than pushed; ignored.");
+    return;
+  }
+  _clips.pop_back();
+  ApplyClip();
+}
+
+void SdlBackend::ApplyClip() {
+  if (_clips.empty() || _clips.back().empty)
+    SDL_RenderSetClipRect(_renderer, nullptr);  // empty clips skip drawing instead
+  else
+    SDL_RenderSetClipRect(_renderer, &_clips.back().rect);
+}
+
+SDL_Surface* SdlBackend::CaptureFrame() {
+  if (!_hasFrame) {
+    Log::Error("[Backend] No frame has been presented yet.");
+    return nullptr;
+  }
+  if (_target) return SDL_ConvertSurfaceFormat(_target, SDL_PIXELFORMAT_ARGB8888, 0);
+  // The window's back buffer is gone after presenting: draw the last list
+  // again into a texture of the logical size and read that back.
+  SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _opts.width,
+                                       _opts.height);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, _opts.width, _opts.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  bool ok = tex && s && SDL_SetRenderTarget(_renderer, tex) == 0;
+  if (ok) {
+    Draw(_last);
+    ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    SDL_SetRenderTarget(_renderer, nullptr);
+  }
+  if (tex) SDL_DestroyTexture(tex);
+  if (!ok) {
+    Log::Error(std::string("[Backend] Cannot read the frame back: ") + SDL_GetError());
+    if (s) SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+bool SdlBackend::SaveScreenshot(const std::string& pngPath) {
+  SDL_Surface* s = CaptureFrame();
+  if (!s) return false;
+  const bool ok = IMG_SavePNG(s, pngPath.c_str()) == 0;
+  SDL_FreeSurface(s);
+  if (!ok) Log::Error("[Backend] Cannot write screenshot " + pngPath + ": " + IMG_GetError());
+  return ok;
+}
+
+bool SdlBackend::ReadPixels(std::vector<uint8_t>& rgba) {
+  rgba.clear();
+  SDL_Surface* s = CaptureFrame();
+  if (!s) return false;
+  rgba.resize(size_t(s->w) * size_t(s->h) * 4);
+  const bool ok = SDL_ConvertPixels(s->w, s->h, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch,
+                                    SDL_PIXELFORMAT_RGBA32, rgba.data(), s->w * 4) == 0;
+  SDL_FreeSurface(s);
+  if (!ok) rgba.clear();
+  return ok;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& opts) {
+  if (opts.width <= 0 || opts.height <= 0) {
+    Log::Error("[Backend] Output size must be positive, got " + std::to_string(opts.width) + "x" +
+               std::to_string(opts.height) + ".");
+    return nullptr;
+  }
+  auto b = std::make_unique<SdlBackend>(opts);
+  if (!b->Init()) return nullptr;
+  return b;
+}
+
+}  // namespace gk

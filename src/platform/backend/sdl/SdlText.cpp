@@ -1,0 +1,304 @@
+#include "platform/backend/sdl/SdlText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace gk::sdl {
+
+namespace {
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+const std::string& FontFile(const DrawText& t) {
+  static const std::string kRegular = "DejaVuSans.ttf", kBold = "DejaVuSans-Bold.ttf";
+  if (!t.font.empty()) return t.font;
+  return t.bold ? kBold : kRegular;
+}
+
+int TextPixels(const DrawText& t, float scale) { return std::max(1, static_cast<int>(std::lround(t.size * scale))); }
+int OutlinePixels(const DrawText& t, float scale) {
+  return t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * scale))) : 0;
+}
+int WrapPixels(const DrawText& t, float scale) {
+  return t.wrap && t.w > 0 ? std::max(1, static_cast<int>(std::lround(t.w * scale))) : 0;
+}
+
+// Everything that changes the layout.
+std::string LayoutKey(const DrawText& t, float scale) {
+  std::string k = t.text;
+  k += '\x1f';
+  k += FontFile(t);
+  k += '\x1f' + std::to_string(TextPixels(t, scale)) + ',' + std::to_string(OutlinePixels(t, scale)) + ',' +
+       std::to_string(WrapPixels(t, scale)) + ',' + std::to_string(t.maxLines) + ',' + (t.bold ? 'b' : 'r');
+  return k;
+}
+
+// ... and the pixels. Alpha is not part of it: it is applied when drawing.
+std::string TextureKey(const DrawText& t, float scale) {
+  std::string k = LayoutKey(t, scale);
+  const Uint8 c[] = {Byte(t.color.r),        Byte(t.color.g),        Byte(t.color.b),
+                     Byte(t.outlineColor.r), Byte(t.outlineColor.g), Byte(t.outlineColor.b),
+                     Byte(t.outlineColor.a), static_cast<Uint8>(t.align)};
+  k += '\x1f';
+  k.append(reinterpret_cast<const char*>(c), sizeof c);
+  return k;
+}
+
+int Width(TTF_Font* f, const std::string& s) {
+  int w = 0, h = 0;
+  if (s.empty() || TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+// Byte length of the first n code points of s.
+size_t CodePointBytes(const std::string& s, int n) {
+  size_t i = 0;
+  while (i < s.size() && n > 0) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    --n;
+  }
+  return i;
+}
+
+void WrapParagraph(TTF_Font* f, const std::string& para, int wrap, std::vector<std::string>& lines) {
+  if (wrap <= 0) {
+    lines.push_back(para);
+    return;
+  }
+  std::string cur;
+  size_t i = 0;
+  while (i <= para.size()) {
+    size_t j = para.find(' ', i);
+    if (j == std::string::npos) j = para.size();
+    std::string word = para.substr(i, j - i);
+    i = j + 1;
+    if (word.empty()) continue;
+    std::string candidate = cur.empty() ? word : cur + ' ' + word;
+    if (Width(f, candidate) <= wrap) {
+      cur = std::move(candidate);
+      continue;
+    }
+    if (!cur.empty()) lines.push_back(std::move(cur));
+    cur = std::move(word);
+    // A word wider than the box is broken between characters.
+    while (Width(f, cur) > wrap) {
+      int extent = 0, count = 0;
+      TTF_MeasureUTF8(f, cur.c_str(), wrap, &extent, &count);
+      const size_t cut = CodePointBytes(cur, std::max(1, count));
+      if (cut >= cur.size()) break;
+      lines.push_back(cur.substr(0, cut));
+      cur.erase(0, cut);
+    }
+  }
+  lines.push_back(std::move(cur));
+}
+
+// Straight-alpha "over" of src onto dst (both ARGB8888), src alpha scaled by k.
+void BlendOver(SDL_Surface* dst, SDL_Surface* srcAny, int dx, int dy, float k) {
+  SDL_Surface* src = SDL_ConvertSurfaceFormat(srcAny, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!src) return;
+  for (int y = 0; y < src->h; ++y) {
+    const int ty = y + dy;
+    if (ty < 0 || ty >= dst->h) continue;
+    const auto* sp = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+    auto* dp = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + ty * dst->pitch);
+    for (int x = 0; x < src->w; ++x) {
+      const int tx = x + dx;
+      if (tx < 0 || tx >= dst->w) continue;
+      const Uint32 s = sp[x];
+      const float sa = float(s >> 24) / 255.0f * k;
+      if (sa <= 0) continue;
+      const Uint32 d = dp[tx];
+      const float da = float(d >> 24) / 255.0f;
+      const float oa = sa + da * (1 - sa);
+      auto mix = [&](int shift) {
+        const float sc = float((s >> shift) & 0xFF), dc = float((d >> shift) & 0xFF);
+        return static_cast<Uint32>(std::lround((sc * sa + dc * da * (1 - sa)) / oa)) << shift;
+      };
+      dp[tx] = (static_cast<Uint32>(std::lround(oa * 255.0f)) << 24) | mix(16) | mix(8) | mix(0);
+    }
+  }
+  SDL_FreeSurface(src);
+}
+
+}  // namespace
+
+TextCache::TextCache(SDL_Renderer* renderer, std::string fontsDir) : _renderer(renderer), _dir(std::move(fontsDir)) {}
+
+TextCache::~TextCache() {
+  for (auto& [k, e] : _textures) SDL_DestroyTexture(e.texture);
+  for (FontEntry& f : _fonts) TTF_CloseFont(f.font);
+}
+
+const std::string* TextCache::FontBytes(const std::string& file) {
+  auto it = _fontFiles.find(file);
+  if (it == _fontFiles.end()) {
+    const std::string path = _dir + "/" + file;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    if (in) ss << in.rdbuf();
+    it = _fontFiles.emplace(file, ss.str()).first;
+    if (it->second.empty()) Log::Error("[Backend] Missing font " + path + ".");
+  }
+  return it->second.empty() ? nullptr : &it->second;
+}
+
+TTF_Font* TextCache::Font(const DrawText& t, int px, int outline) {
+  const std::string& file = FontFile(t);
+  const FontKey key{file, px, outline, t.bold && !t.font.empty()};
+  for (auto it = _fonts.begin(); it != _fonts.end(); ++it)
+    if (it->key == key) {
+      _fonts.splice(_fonts.begin(), _fonts, it);
+      return it->font;
+    }
+  const std::string* bytes = FontBytes(file);
+  if (!bytes) return nullptr;
+  TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, px);
+  if (!f) {
+    if (_badFonts.insert(file + '@' + std::to_string(px)).second)
+      Log::Error("[Backend] Cannot open font " + _dir + "/" + file + " at " + std::to_string(px) + " px: " + TTF_GetError());
+    return nullptr;
+  }
+  if (key.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  if (outline > 0) TTF_SetFontOutline(f, outline);
+  _fonts.push_front({key, f});
+  if (_fonts.size() > kFontCap) {
+    TTF_CloseFont(_fonts.back().font);
+    _fonts.pop_back();
+  }
+  return f;
+}
+
+bool TextCache::Layout(const DrawText& t, float scale, TextLayout& out) {
+  TTF_Font* f = Font(t, TextPixels(t, scale), 0);
+  if (!f) return false;
+  out = {};
+  out.lineSkip = TTF_FontLineSkip(f);
+  if (t.text.empty()) return true;
+  const int wrap = WrapPixels(t, scale);
+  size_t i = 0;
+  while (true) {
+    size_t j = t.text.find('\n', i);
+    WrapParagraph(f, t.text.substr(i, j == std::string::npos ? std::string::npos : j - i), wrap, out.lines);
+    if (j == std::string::npos) break;
+    i = j + 1;
+  }
+  if (t.maxLines > 0 && out.lines.size() > size_t(t.maxLines)) out.lines.resize(size_t(t.maxLines));
+  for (const std::string& l : out.lines) {
+    out.widths.push_back(Width(f, l));
+    out.width = std::max(out.width, out.widths.back());
+  }
+  out.height = out.lineSkip * static_cast<int>(out.lines.size());
+  return true;
+}
+
+TextMetrics TextCache::Measure(const DrawText& t, float scale) {
+  const std::string key = LayoutKey(t, scale);
+  auto it = _measures.find(key);
+  if (it == _measures.end()) {
+    TextLayout l;
+    TextMetrics m;
+    if (Layout(t, scale, l)) m = {l.width / scale, l.height / scale, static_cast<int>(l.lines.size())};
+    it = _measures.emplace(key, Measured{m, _frame}).first;
+  }
+  it->second.lastUsed = _frame;
+  return it->second.metrics;
+}
+
+TextCache::Entry* TextCache::Render(const DrawText& t, float scale) {
+  const std::string key = TextureKey(t, scale);
+  if (auto it = _textures.find(key); it != _textures.end()) {
+    it->second.lastUsed = _frame;
+    return &it->second;
+  }
+  Entry e;
+  e.lastUsed = _frame;
+  TextLayout l;
+  const int pad = OutlinePixels(t, scale);
+  TTF_Font* fill = Font(t, TextPixels(t, scale), 0);
+  TTF_Font* edge = pad > 0 ? Font(t, TextPixels(t, scale), pad) : nullptr;
+  // Entries with no texture (empty or unrenderable text) are cached too, so a
+  // broken font is not retried every frame.
+  if (fill && (pad == 0 || edge) && Layout(t, scale, l) && l.width > 0 && l.height > 0) {
+    e.pad = pad;
+    e.textW = l.width;
+    e.textH = l.height;
+    e.w = l.width + 2 * pad;
+    e.h = l.height + 2 * pad;
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, e.w, e.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas) {
+      SDL_FillRect(canvas, nullptr, 0);
+      const SDL_Color fc{Byte(t.color.r), Byte(t.color.g), Byte(t.color.b), 255};
+      const SDL_Color oc{Byte(t.outlineColor.r), Byte(t.outlineColor.g), Byte(t.outlineColor.b), 255};
+      for (size_t i = 0; i < l.lines.size(); ++i) {
+        if (l.lines[i].empty()) continue;
+        int x = 0;
+        if (t.align == TextAlign::Center) x = (l.width - l.widths[i]) / 2;
+        if (t.align == TextAlign::Right) x = l.width - l.widths[i];
+        const int y = static_cast<int>(i) * l.lineSkip;
+        // The outline goes under the fill; outline glyphs are 2 * pad larger.
+        if (edge)
+          if (SDL_Surface* s = TTF_RenderUTF8_Blended(edge, l.lines[i].c_str(), oc)) {
+            BlendOver(canvas, s, x, y, std::clamp(t.outlineColor.a, 0.0f, 1.0f));
+            SDL_FreeSurface(s);
+          }
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended(fill, l.lines[i].c_str(), fc)) {
+          BlendOver(canvas, s, x + pad, y + pad, 1.0f);
+          SDL_FreeSurface(s);
+        }
+      }
+      e.texture = SDL_CreateTextureFromSurface(_renderer, canvas);
+      SDL_FreeSurface(canvas);
+      if (e.texture) {
+        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+      }
+    }
+  }
+  return &_textures.emplace(key, e).first->second;
+}
+
+void TextCache::Draw(const DrawText& t, float scale) {
+  if (t.text.empty() || t.color.a <= 0) return;
+  Entry* e = Render(t, scale);
+  if (!e->texture) return;
+  const float tw = e->textW / scale, th = e->textH / scale, pad = e->pad / scale;
+  float x = t.x, y = t.y;
+  if (t.align == TextAlign::Center) x += (t.w - tw) / 2;
+  if (t.align == TextAlign::Right) x += t.w - tw;
+  if (t.valign == TextVAlign::Middle) y += (t.h - th) / 2;
+  if (t.valign == TextVAlign::Bottom) y += t.h - th;
+  // Whole output pixels keep glyphs crisp.
+  x = std::round((x - pad) * scale) / scale;
+  y = std::round((y - pad) * scale) / scale;
+  const SDL_FRect dst{x, y, e->w / scale, e->h / scale};
+  SDL_SetTextureAlphaMod(e->texture, Byte(t.color.a));
+  if (t.rotationDeg == 0) {
+    SDL_RenderCopyF(_renderer, e->texture, nullptr, &dst);
+  } else {
+    const SDL_FPoint centre{t.x + t.w / 2 - x, t.y + t.h / 2 - y};
+    SDL_RenderCopyExF(_renderer, e->texture, nullptr, &dst, t.rotationDeg, &centre, SDL_FLIP_NONE);
+  }
+}
+
+void TextCache::EndFrame() {
+  ++_frame;
+  const long cutoff = _frame - kEvictAfterFrames;
+  for (auto it = _textures.begin(); it != _textures.end();) {
+    if (it->second.lastUsed < cutoff) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      it = _textures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = _measures.begin(); it != _measures.end();)
+    it = it->second.lastUsed < cutoff ? _measures.erase(it) : std::next(it);
+}
+
+}  // namespace gk::sdl

@@ -1,0 +1,80 @@
+#pragma once
+// Text with SDL_ttf: our own line breaking (so measuring and drawing agree,
+// and line limits work), composed into one texture per distinct text.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <list>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Backend.h"
+
+namespace gk::sdl {
+
+struct TextLayout {
+  std::vector<std::string> lines;
+  std::vector<int> widths;
+  int width = 0, height = 0;  // pixels, without the outline
+  int lineSkip = 0;
+};
+
+class TextCache {
+ public:
+  TextCache(SDL_Renderer* renderer, std::string fontsDir);
+  ~TextCache();
+  TextCache(const TextCache&) = delete;
+  TextCache& operator=(const TextCache&) = delete;
+
+  // Layout in logical pixels for text drawn at `scale` output pixels per logical pixel.
+  TextMetrics Measure(const DrawText& t, float scale);
+  // Draws t into the current target (logical coordinates).
+  void Draw(const DrawText& t, float scale);
+  // Drops textures not drawn for a while.
+  void EndFrame();
+
+  size_t textureCount() const { return _textures.size(); }
+  static constexpr long kEvictAfterFrames = 90;
+
+ private:
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;     // texture pixels, outline included
+    int textW = 0, textH = 0;
+    int pad = 0;          // outline width in pixels
+    long lastUsed = 0;
+  };
+  struct FontKey {
+    std::string file;
+    int px, outline;
+    bool bold;
+    bool operator==(const FontKey&) const = default;
+  };
+  struct FontEntry {
+    FontKey key;
+    TTF_Font* font;
+  };
+
+  TTF_Font* Font(const DrawText& t, int px, int outline);
+  const std::string* FontBytes(const std::string& file);
+  bool Layout(const DrawText& t, float scale, TextLayout& out);
+  Entry* Render(const DrawText& t, float scale);
+
+  SDL_Renderer* _renderer;
+  std::string _dir;
+  std::unordered_map<std::string, std::string> _fontFiles;  // file -> bytes ("" when unreadable)
+  std::set<std::string> _badFonts;
+  std::list<FontEntry> _fonts;                              // most recent first
+  std::unordered_map<std::string, Entry> _textures;
+  struct Measured {
+    TextMetrics metrics;
+    long lastUsed = 0;
+  };
+  std::unordered_map<std::string, Measured> _measures;
+  long _frame = 0;
+  static constexpr size_t kFontCap = 48;
+};
+
+}  // namespace gk::sdl

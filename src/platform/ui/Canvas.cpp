@@ -1,0 +1,175 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/Physics2D.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
+
+namespace gk {
+
+namespace {
+
+void InstallRendererHook() {
+  if (Renderer::collectCanvases) return;
+  Renderer::collectCanvases = [](std::vector<Renderer::CanvasLayer>& layers) {
+    for (Canvas* c : Canvas::AllCanvases()) {
+      Ref<Canvas> ref(c);
+      layers.push_back({c->sortingOrder, c->eventCamera() == nullptr, [ref](DrawList& out) {
+                          if (Canvas* live = ref.get()) live->Draw(out);
+                        }});
+    }
+  };
+}
+
+// Screen-aligned box around a rect, in output pixels.
+DrawClip ClipOf(const Transform& t, const Canvas& c) {
+  Vec3 w[4];
+  t.GetWorldCorners(w);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const Vec3& p : w) {
+    Vec2 s = c.WorldToScreen(p);
+    float oy = static_cast<float>(Screen::height) - s.y;
+    x0 = std::min(x0, s.x), x1 = std::max(x1, s.x);
+    y0 = std::min(y0, oy), y1 = std::max(y1, oy);
+  }
+  // A zero-width push would read as a pop.
+  return {x0, y0, std::max(x1 - x0, 1e-3f), std::max(y1 - y0, 1e-3f)};
+}
+
+void DrawNode(const Canvas& canvas, const GameObject* g, float alpha, DrawList& out) {
+  if (!g->activeSelf()) return;
+  bool masked = false;
+  for (const auto& comp : g->components()) {
+    Component* c = comp.get();
+    if (auto* grp = dynamic_cast<CanvasGroup*>(c); grp && grp->enabled()) {
+      alpha = grp->ignoreParentGroups ? grp->alpha : alpha * grp->alpha;
+    } else if (auto* m = dynamic_cast<RectMask*>(c); m && m->enabled() && !masked) {
+      out.Add(ClipOf(*g->transform(), canvas));
+      masked = true;
+    }
+  }
+  for (const auto& comp : g->components())
+    if (auto* gr = dynamic_cast<Graphic*>(comp.get()); gr && gr->enabled()) gr->Emit(canvas, alpha, out);
+  for (const Transform* child : g->transform()->children()) DrawNode(canvas, child->gameObject(), alpha, out);
+  if (masked) out.Add(DrawClip{});
+}
+
+}  // namespace
+
+void Canvas::Awake() { SyncRoot(); }
+
+void Canvas::OnEnable() {
+  _enableSerial = _nextSerial++;
+  _enabled.emplace_back(this);
+  InstallRendererHook();
+  SyncRoot();
+}
+
+void Canvas::OnDestroy() { Physics2D::SetOwnSpace(gameObject(), false); }
+
+void Canvas::OnDisable() {
+  std::erase_if(_enabled, [this](const Ref<Canvas>& r) { return !r || r.get() == this; });
+}
+
+Camera* Canvas::eventCamera() const {
+  if (renderMode != RenderMode::Camera) return nullptr;
+  Camera* cam = worldCamera.get();
+  return cam && cam->gameObject()->activeInHierarchy() ? cam : nullptr;
+}
+
+bool Canvas::isRootCanvas() const {
+  for (GameObject* g = gameObject()->parentObject(); g; g = g->parentObject())
+    if (g->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+Vec2 Canvas::ReferenceSize() {
+  const float aspect = static_cast<float>(Screen::width) / static_cast<float>(std::max(1, Screen::height));
+  return {kReferenceResolution.y * aspect, kReferenceResolution.y};
+}
+
+void Canvas::SyncRoot() {
+  Transform* t = transform();
+  if (!t || !isRootCanvas()) return;
+  // Colliders on an overlay canvas touch only each other (reference pixels
+  // are not world units); a camera canvas shares the world's space.
+  const bool overlay = eventCamera() == nullptr;
+  if (Physics2D::HasOwnSpace(gameObject()) != overlay) Physics2D::SetOwnSpace(gameObject(), overlay);
+  if (!t->isRect) {
+    t->isRect = true;
+    t->MarkDirty();
+  }
+  const Vec2 size = ReferenceSize();
+  if (!(t->sizeDelta() == size)) t->SetSizeDelta(size);
+  if (!(t->pivot == Vec2{0.5f, 0.5f})) t->SetPivot({0.5f, 0.5f});
+  Vec3 pos{size.x * 0.5f, size.y * 0.5f, 0};
+  float scale = 1;
+  if (Camera* cam = eventCamera()) {
+    const Vec3 cp = cam->transform()->position();
+    pos = {cp.x, cp.y, cp.z + planeDistance};
+    scale = 2 * cam->orthographicSize / kReferenceResolution.y;
+  }
+  const Vec3 ps = t->parent() ? t->parent()->lossyScale() : Vec3{1, 1, 1};
+  const Vec3 ls{scale / ps.x, scale / ps.y, 1};
+  if (!(t->localScale() == ls)) t->SetLocalScale(ls);
+  if (t->parent() && t->parent()->rotationZ() != 0) t->SetRotationZ(0);
+  if ((t->position() - pos).sqrMagnitude() > 1e-10f) t->SetPosition(pos);
+}
+
+Vec2 Canvas::WorldToScreen(Vec3 w) const {
+  if (Camera* cam = eventCamera()) {
+    Vec3 s = cam->WorldToScreenPoint(w);
+    return {s.x, s.y};
+  }
+  return Vec2{w.x, w.y} * ScaleFactor();
+}
+
+Vec3 Canvas::ScreenToWorld(Vec2 s) const {
+  if (Camera* cam = eventCamera()) {
+    Vec3 w = cam->ScreenToWorldPoint({s.x, s.y, 0});
+    return {w.x, w.y, transform()->position().z};
+  }
+  Vec2 r = s / ScaleFactor();
+  return {r.x, r.y, 0};
+}
+
+float Canvas::screenPixelsPerUnit() const {
+  Camera* cam = eventCamera();
+  return cam ? cam->pixelsPerUnit() : ScaleFactor();
+}
+
+void Canvas::Draw(DrawList& out) {
+  SyncRoot();
+  DrawNode(*this, gameObject(), 1, out);
+}
+
+std::vector<Canvas*> Canvas::AllCanvases() {
+  std::erase_if(_enabled, [](const Ref<Canvas>& r) { return !r; });
+  std::vector<Canvas*> out;
+  out.reserve(_enabled.size());
+  for (auto& r : _enabled)
+    if (Canvas* c = r.get(); c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+    return a->_enableSerial < b->_enableSerial;
+  });
+  return out;
+}
+
+void Canvas::DrawAll(DrawList& out, int minOrder, int maxOrder) {
+  for (Canvas* c : AllCanvases())
+    if (c->sortingOrder >= minOrder && c->sortingOrder <= maxOrder) c->Draw(out);
+}
+
+Canvas* Canvas::Of(const GameObject* g) {
+  Canvas* found = nullptr;
+  for (; g; g = g->parentObject())
+    if (Canvas* c = g->GetComponent<Canvas>(); c && c->enabled()) found = c;
+  return found;
+}
+
+}  // namespace gk

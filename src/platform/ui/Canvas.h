@@ -1,0 +1,93 @@
+#pragma once
+// The root of a UI hierarchy: where its rect lives in the world, how it maps
+// to the screen, and how it is drawn.
+//
+// Units. The canvas object's transform is a rect of the reference height
+// (1920) and the screen's aspect (1080 wide at 9:16). Its world positions:
+// - Overlay: reference pixels, origin bottom-left, y up. The root sits at
+//   (width/2, 960) with scale 1; one reference pixel is Screen::height / 1920
+//   screen pixels (the scaler matches height).
+// - Camera: the camera's world units. The root sits at the camera position
+//   with localScale 2 * orthographicSize / 1920, so UI objects and battlefield
+//   objects share one space. The placement follows the camera every frame.
+//   Without a camera the canvas behaves as an overlay one.
+// Overlay canvases are a contact space of their own (Physics2D::SetOwnSpace);
+// camera canvases share the world's.
+//
+// Drawing. Draw(list) appends the canvas's items in output pixels (origin
+// top-left, y down, Screen::width x Screen::height), walking the hierarchy
+// depth first: parents before children, earlier siblings first. Inactive
+// objects and disabled graphics are skipped; CanvasGroup alpha multiplies
+// down the tree; a RectMask brackets its subtree with a clip push/pop.
+// The frame renderer asks for canvases through Renderer::collectCanvases,
+// which the first enabled canvas installs; AllCanvases() gives the same
+// canvases in drawing order for anyone composing a frame by hand.
+//
+// Nested Canvas components (a Canvas under another) are drawn inline by the
+// outer canvas; their own settings are ignored.
+#include <climits>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/Camera.h"
+#include "platform/Object.h"
+
+namespace gk {
+
+enum class RenderMode : uint8_t { Overlay, Camera };
+
+class Canvas final : public Behaviour<Canvas> {
+ public:
+  static constexpr Vec2 kReferenceResolution{1080, 1920};
+
+  RenderMode renderMode = RenderMode::Overlay;
+  Ref<Camera> worldCamera;
+  int sortingOrder = 0;
+  // Camera mode: the canvas sits this far in front of the camera along z.
+  float planeDistance = 10;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void LateUpdate() override { SyncRoot(); }
+
+  // The camera that maps this canvas to the screen; null for overlay.
+  Camera* eventCamera() const;
+  bool isRootCanvas() const;
+  // Places and sizes the root for the current screen and camera. Called every
+  // frame, before each raycast and draw; cheap when nothing changed.
+  void SyncRoot();
+
+  // Canvas world space <-> screen pixels (bottom-left origin, y up).
+  Vec2 WorldToScreen(Vec3 world) const;
+  Vec3 ScreenToWorld(Vec2 screen) const;
+  // Screen pixels per world unit of this canvas.
+  float screenPixelsPerUnit() const;
+
+  void Draw(DrawList& out);
+
+  // Enabled root canvases, in drawing order: ascending sortingOrder, ties by
+  // the order they were enabled.
+  static std::vector<Canvas*> AllCanvases();
+  // Draws every canvas whose sortingOrder lies in [minOrder, maxOrder].
+  static void DrawAll(DrawList& out, int minOrder = INT_MIN, int maxOrder = INT_MAX);
+
+  // The scaler: screen pixels per reference pixel (match height).
+  static float ScaleFactor() { return static_cast<float>(Screen::height) / kReferenceResolution.y; }
+  static Vec2 ScreenToReference(Vec2 screen) { return screen / ScaleFactor(); }
+  static Vec2 ReferenceToScreen(Vec2 ref) { return ref * ScaleFactor(); }
+  // The canvas rect size on the current screen, in reference pixels.
+  static Vec2 ReferenceSize();
+
+  // The root canvas an object is drawn by (nearest enabled root Canvas up the
+  // hierarchy), or null.
+  static Canvas* Of(const GameObject* g);
+
+ private:
+  static inline std::vector<Ref<Canvas>> _enabled;
+  uint64_t _enableSerial = 0;
+  static inline uint64_t _nextSerial = 1;
+};
+
+}  // namespace gk

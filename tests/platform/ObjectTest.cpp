@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "tests/platform/EngineFixture.h"
+
+namespace gk {
+namespace {
+
+std::vector<std::string> gCalls;
+
+struct Recorder : Behaviour<Recorder> {
+  std::string tagName = "r";
+  void Awake() override { gCalls.push_back(tagName + ":Awake"); }
+  void OnEnable() override { gCalls.push_back(tagName + ":OnEnable"); }
+  void Start() override { gCalls.push_back(tagName + ":Start"); }
+  void Update() override { gCalls.push_back(tagName + ":Update"); }
+  void LateUpdate() override { gCalls.push_back(tagName + ":LateUpdate"); }
+  void OnDisable() override { gCalls.push_back(tagName + ":OnDisable"); }
+  void OnDestroy() override { gCalls.push_back(tagName + ":OnDestroy"); }
+};
+
+struct Linker : Behaviour<Linker> {
+  Ref<GameObject> inner;
+  Ref<GameObject> outer;
+  Ref<Linker> self;
+  std::vector<Ref<Transform>> list;
+};
+
+using ObjectTest = test::EngineTest;
+
+TEST_F(ObjectTest, LifecycleOrderAndStartOnceBeforeFirstUpdate) {
+  gCalls.clear();
+  GameObject* g = CreateGameObject("a");
+  g->AddComponent<Recorder>();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+  Frames(2);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r:Awake", "r:OnEnable", "r:Start", "r:Update", "r:LateUpdate",
+                                              "r:Update", "r:LateUpdate"}));
+  gCalls.clear();
+  g->SetActive(false);
+  g->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r:OnDisable", "r:OnEnable", "r:Update", "r:LateUpdate"}));
+  gCalls.clear();
+  Destroy(g);
+  EXPECT_TRUE(gCalls.empty()) << "destroy is deferred";
+  Frames(1);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r:Update", "r:LateUpdate", "r:OnDisable", "r:OnDestroy"}));
+}
+
+TEST_F(ObjectTest, InactiveObjectAwakesOnlyWhenActivated) {
+  gCalls.clear();
+  GameObject* parent = CreateGameObject("p");
+  parent->SetActive(false);
+  GameObject* child = CreateGameObject("c", parent->transform());
+  child->AddComponent<Recorder>();
+  EXPECT_TRUE(gCalls.empty());
+  EXPECT_FALSE(child->activeInHierarchy());
+  parent->SetActive(true);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r:Awake", "r:OnEnable"}));
+}
+
+TEST_F(ObjectTest, DisabledComponentSkipsUpdate) {
+  gCalls.clear();
+  auto* r = CreateGameObject("a")->AddComponent<Recorder>();
+  Frames(1);
+  gCalls.clear();
+  r->SetEnabled(false);
+  Frames(1);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"r:OnDisable"}));
+}
+
+TEST_F(ObjectTest, HandlesReadMissingAfterDestructionAndDestroyedObjectIsChildUntilFrameEnd) {
+  GameObject* parent = CreateGameObject("p");
+  GameObject* child = CreateGameObject("c", parent->transform());
+  auto* comp = child->AddComponent<Linker>();
+  Ref<GameObject> h1(child), h2 = h1;
+  Ref<Linker> hc(comp);
+  Ref<Transform> ht(child->transform());
+  Destroy(child);
+  EXPECT_EQ(parent->transform()->childCount(), 1);
+  EXPECT_TRUE(h1);
+  Engine::FlushDestroyQueue();
+  EXPECT_EQ(parent->transform()->childCount(), 0);
+  EXPECT_FALSE(h1);
+  EXPECT_FALSE(h2);
+  EXPECT_FALSE(hc);
+  EXPECT_FALSE(ht);
+  // A new object reusing the slot is not reached through an old handle.
+  GameObject* other = CreateGameObject("o");
+  EXPECT_FALSE(h1);
+  EXPECT_NE(h1.get(), other);
+}
+
+TEST_F(ObjectTest, CloneRemapsInternalHandlesAndKeepsExternalOnes) {
+  GameObject* outside = CreateGameObject("outside");
+  GameObject* tmpl = CreateTemplate("enemy");
+  GameObject* sword = CreateTemplate("sword", tmpl->transform());
+  auto* link = tmpl->AddComponent<Linker>();
+  link->inner = sword;
+  link->outer = outside;
+  link->self = link;
+  link->list = {sword->transform(), outside->transform()};
+
+  GameObject* clone = Instantiate(tmpl, Vec3{2, 3, 0});
+  auto* cl = clone->GetComponent<Linker>();
+  ASSERT_NE(cl, nullptr);
+  GameObject* cloneSword = clone->transform()->Find("sword")->gameObject();
+  EXPECT_EQ(cl->inner.get(), cloneSword);
+  EXPECT_NE(cl->inner.get(), sword);
+  EXPECT_EQ(cl->outer.get(), outside);
+  EXPECT_EQ(cl->self.get(), cl);
+  EXPECT_EQ(cl->list[0].get(), cloneSword->transform());
+  EXPECT_EQ(cl->list[1].get(), outside->transform());
+  EXPECT_EQ(clone->transform()->position(), (Vec3{2, 3, 0}));
+  // The template keeps its own links.
+  EXPECT_EQ(link->inner.get(), sword);
+}
+
+TEST_F(ObjectTest, TransformHierarchyMaths) {
+  GameObject* p = CreateGameObject("p");
+  p->transform()->SetPosition({10, 0, 0});
+  p->transform()->SetLocalRotationZ(90);
+  p->transform()->SetLocalScale({2, 2, 1});
+  GameObject* c = CreateGameObject("c", p->transform());
+  c->transform()->SetLocalPosition({1, 0, 0});
+  Vec3 w = c->transform()->position();
+  EXPECT_NEAR(w.x, 10, 1e-4);
+  EXPECT_NEAR(w.y, 2, 1e-4);
+  c->transform()->SetPosition({10, -4, 0});
+  EXPECT_NEAR(c->transform()->localPosition().x, -2, 1e-4);
+  EXPECT_NEAR(c->transform()->rotationZ(), 90, 1e-4);
+  // Reparent with world position kept.
+  c->transform()->SetParent(nullptr);
+  EXPECT_NEAR(c->transform()->position().y, -4, 1e-4);
+  EXPECT_NEAR(c->transform()->lossyScale().x, 2, 1e-4);
+}
+
+TEST_F(ObjectTest, FindByPathSiblingOrderAndComponentSearch) {
+  GameObject* root = CreateGameObject("root");
+  GameObject* a = CreateGameObject("a", root->transform());
+  GameObject* b = CreateGameObject("b", root->transform());
+  GameObject* deep = CreateGameObject("deep", a->transform());
+  deep->AddComponent<Linker>();
+  EXPECT_EQ(root->transform()->Find("a/deep"), deep->transform());
+  EXPECT_EQ(root->transform()->Find("b/deep"), nullptr);
+  EXPECT_EQ(root->transform()->FindDeep("deep"), deep->transform());
+  b->transform()->SetSiblingIndex(0);
+  EXPECT_EQ(root->transform()->GetChild(0), b->transform());
+  EXPECT_EQ(a->transform()->GetSiblingIndex(), 1);
+  EXPECT_NE(root->GetComponentInChildren<Linker>(), nullptr);
+  EXPECT_EQ(deep->GetComponentInParent<Transform>(), deep->transform());
+  a->SetActive(false);
+  EXPECT_EQ(root->GetComponentInChildren<Linker>(), nullptr);
+  EXPECT_NE(root->GetComponentInChildren<Linker>(true), nullptr);
+  EXPECT_EQ(FindObjectsOfType<Linker>().size(), 0u);
+  EXPECT_EQ(FindObjectsOfType<Linker>(true).size(), 1u);
+  EXPECT_EQ(LayerMask::NameToLayer("Ignore Raycast"), 2);
+}
+
+TEST_F(ObjectTest, RectTransformAnchorsPivotAndSize) {
+  GameObject* canvas = CreateGameObject("canvas");
+  Transform* ct = canvas->transform();
+  ct->isRect = true;
+  ct->SetSizeDelta({1080, 1920});
+  ct->SetPosition({540, 960, 0});
+  GameObject* panel = CreateGameObject("panel", ct);
+  Transform* pt = panel->transform();
+  // Top-stretched bar 200 high, pivot at its top.
+  pt->SetAnchors({0, 1}, {1, 1});
+  pt->SetPivot({0.5f, 1});
+  pt->SetSizeDelta({-40, 200});
+  pt->SetAnchoredPosition({0, -10});
+  Vec3 corners[4];
+  pt->GetWorldCorners(corners);
+  EXPECT_NEAR(corners[0].x, 20, 1e-3);
+  EXPECT_NEAR(corners[0].y, 1920 - 210, 1e-3);
+  EXPECT_NEAR(corners[2].x, 1060, 1e-3);
+  EXPECT_NEAR(corners[2].y, 1910, 1e-3);
+  EXPECT_NEAR(pt->size().x, 1040, 1e-3);
+}
+
+TEST_F(ObjectTest, SceneLoadIsDeferredAndUnknownSceneKeepsCurrent) {
+  int built = 0;
+  SceneManager::Register(3, "Game", [&](Scene&) {
+    ++built;
+    CreateGameObject("fresh");
+  });
+  CreateGameObject("old");
+  {
+    Log::Capture cap;
+    SceneManager::LoadScene("Nope");
+    SceneManager::LoadScene(7);
+    EXPECT_EQ(cap.Count(LogLevel::Error), 2);
+  }
+  SceneManager::LoadScene(3);
+  EXPECT_NE(FindObjectByName("old"), nullptr) << "load happens at the end of the frame";
+  Frames(1);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(FindObjectByName("old"), nullptr);
+  EXPECT_NE(FindObjectByName("fresh"), nullptr);
+  EXPECT_EQ(SceneManager::GetActiveScene().buildIndex, 3);
+}
+
+TEST_F(ObjectTest, DelayedDestroyFollowsScaledTime) {
+  GameObject* g = CreateGameObject("g");
+  Ref<GameObject> h(g);
+  Destroy(g, 0.5f);
+  Frames(20);
+  EXPECT_TRUE(h);
+  Time::timeScale = 0;
+  Frames(60);
+  EXPECT_TRUE(h);
+  Time::timeScale = 1;
+  Frames(20);
+  EXPECT_FALSE(h);
+}
+
+}  // namespace
+}  // namespace gk

@@ -1,0 +1,140 @@
+#include "platform/Routine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/platform/EngineFixture.h"
+
+namespace gk {
+namespace {
+
+std::vector<std::string> gSteps;
+
+Routine Inner(std::string tag) {
+  gSteps.push_back(tag + ":in0");
+  co_await WaitFrame();
+  gSteps.push_back(tag + ":in1");
+  co_await WaitFrame();
+  gSteps.push_back(tag + ":in2");
+}
+
+Routine Outer() {
+  gSteps.push_back("out0");
+  co_await Inner("n");
+  gSteps.push_back("out1");
+}
+
+struct Starter : Behaviour<Starter> {
+  bool started = false;
+  RoutineHandle handle;
+  void Update() override {
+    if (started) return;
+    started = true;
+    handle = StartRoutine(this, Body());
+    gSteps.push_back("after-start");
+  }
+  Routine Body() {
+    gSteps.push_back("body0");
+    co_await WaitSeconds(1);
+    gSteps.push_back("body1");
+  }
+};
+
+struct Host : Behaviour<Host> {};
+
+using RoutineTest = test::EngineTest;
+
+TEST_F(RoutineTest, StartedInsideUpdateRunsToFirstWaitAtOnce) {
+  gSteps.clear();
+  CreateGameObject("s")->AddComponent<Starter>();
+  Frames(1);
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"body0", "after-start"}));
+  Frames(59);
+  EXPECT_EQ(gSteps.size(), 2u);
+  Frames(2);
+  EXPECT_EQ(gSteps.back(), "body1");
+}
+
+TEST_F(RoutineTest, NestedRoutineRunsInsideAndStopsWithParent) {
+  gSteps.clear();
+  auto* host = CreateGameObject("h")->AddComponent<Host>();
+  RoutineHandle h = StartRoutine(host, Outer());
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"out0", "n:in0"}));
+  Frames(1);
+  EXPECT_EQ(gSteps.back(), "n:in1");
+  StopRoutine(h);
+  Frames(3);
+  EXPECT_EQ(gSteps.back(), "n:in1");
+  EXPECT_FALSE(Routines::IsRunning(h));
+
+  gSteps.clear();
+  RoutineHandle h2 = StartRoutine(host, Outer());
+  Frames(3);
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"out0", "n:in0", "n:in1", "n:in2", "out1"}));
+  EXPECT_FALSE(Routines::IsRunning(h2));
+}
+
+TEST_F(RoutineTest, ScaledWaitsFreezeAtTimeScaleZeroRealWaitsGoOn) {
+  auto* host = CreateGameObject("h")->AddComponent<Host>();
+  bool scaled = false, real = false;
+  StartRoutine(host, [](bool* flag) -> Routine {
+    co_await WaitSeconds(0.5f);
+    *flag = true;
+  }(&scaled));
+  StartRoutine(host, [](bool* flag) -> Routine {
+    co_await WaitRealSeconds(0.5f);
+    *flag = true;
+  }(&real));
+  Time::timeScale = 0;
+  Frames(60);
+  EXPECT_FALSE(scaled);
+  EXPECT_TRUE(real);
+  Time::timeScale = 1;
+  Frames(31);
+  EXPECT_TRUE(scaled);
+}
+
+TEST_F(RoutineTest, WaitUntilIsTestedEachFrame) {
+  auto* host = CreateGameObject("h")->AddComponent<Host>();
+  int gate = 0, done = 0;
+  StartRoutine(host, [](int* g, int* d) -> Routine {
+    co_await WaitUntil([g] { return *g > 0; });
+    ++*d;
+  }(&gate, &done));
+  Frames(5);
+  EXPECT_EQ(done, 0);
+  gate = 1;
+  Frames(1);
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(RoutineTest, DeactivatingStopsRoutinesDisablingDoesNot) {
+  auto* host = CreateGameObject("h")->AddComponent<Host>();
+  int ticks = 0;
+  auto loop = [](int* t) -> Routine {
+    for (;;) {
+      ++*t;
+      co_await WaitFrame();
+    }
+  };
+  StartRoutine(host, loop(&ticks));
+  host->SetEnabled(false);
+  Frames(3);
+  EXPECT_EQ(ticks, 4);
+  host->gameObject()->SetActive(false);
+  Frames(3);
+  EXPECT_EQ(ticks, 4);
+  host->gameObject()->SetActive(true);
+  Frames(3);
+  EXPECT_EQ(ticks, 4) << "a stopped routine does not come back";
+  StartRoutine(host, loop(&ticks));
+  Destroy(host->gameObject());
+  Frames(3);
+  EXPECT_EQ(ticks, 6) << "runs once more in the frame of the deferred destroy";
+  EXPECT_EQ(Routines::count(), 0u);
+}
+
+}  // namespace
+}  // namespace gk

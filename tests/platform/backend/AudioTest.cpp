@@ -1,0 +1,255 @@
+#include "platform/Audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/Backend.h"
+#include "platform/Log.h"
+#include "tests/platform/TempDir.h"
+
+namespace gk::test {
+namespace {
+
+using nlohmann::json;
+
+std::string ParseError(const std::string& text) {
+  try {
+    ParseSoundRecipe(json::parse(text), "sounds/Test.json");
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(AudioRecipe, FaultsNameTheFileAndMember) {
+  struct Case {
+    const char* json;
+    const char* want;
+  };
+  const Case cases[] = {
+      {R"({"segments": []})", "sounds/Test.json: segments: expected a non-empty array"},
+      {R"({"volume": 1})", "sounds/Test.json: segments: missing"},
+      {R"({"segments": [{"duration": 0.1}, {"wave": "sqare"}]})", "segments[1].wave: unknown waveform \"sqare\""},
+      {R"({"segments": [{"duration": -1}]})", "segments[0].duration: "},
+      {R"({"segments": [{"duration": "long"}]})", "segments[0].duration: expected a number"},
+      {R"({"segments": [{"frequency": 440}]})", "segments[0].frequency: unknown member"},
+      {R"({"segments": [{"arpeggio": [0, "x"]}]})", "segments[0].arpeggio[1]: expected semitones"},
+      {R"({"segments": [{"volume": 3}]})", "segments[0].volume: "},
+      {R"({"loud": true, "segments": [{}]})", "sounds/Test.json: loud: unknown member"},
+      {R"([1, 2])", "sounds/Test.json: (root): expected an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_NE(ParseError(c.json).find(c.want), std::string::npos) << ParseError(c.json);
+  }
+  EXPECT_EQ(ParseError(R"({"segments": [{}]})"), "");  // every member has a default
+}
+
+TEST(AudioRecipe, UnreadableFilesAreReportedWithTheirPath) {
+  TempDir dir;
+  std::ofstream(dir / "bad.json") << "{ not json";
+  EXPECT_THROW(
+      {
+        try {
+          LoadSoundRecipe(dir / "bad.json");
+        } catch (const std::runtime_error& e) {
+          EXPECT_NE(std::string(e.what()).find(dir / "bad.json"), std::string::npos);
+          EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos);
+          throw;
+        }
+      },
+      std::runtime_error);
+  EXPECT_THROW(LoadSoundRecipe(dir / "absent.json"), std::runtime_error);
+}
+
+// Rising zero crossings per second in [from, to) seconds.
+double Pitch(const std::vector<int16_t>& pcm, int rate, double from, double to) {
+  int crossings = 0;
+  const size_t a = size_t(from * rate), b = std::min(pcm.size(), size_t(to * rate));
+  for (size_t i = a + 1; i < b; ++i)
+    if (pcm[i - 1] < 0 && pcm[i] >= 0) ++crossings;
+  return crossings / (to - from);
+}
+
+SoundRecipe Tone(Waveform w, float hz, float seconds) {
+  SoundRecipe r;
+  ToneSegment s;
+  s.wave = w;
+  s.startHz = s.endHz = hz;
+  s.duration = seconds;
+  s.attack = s.decay = 0.005f;
+  r.segments.push_back(s);
+  return r;
+}
+
+TEST(AudioSynth, DeterministicWithTheAskedDuration) {
+  SoundRecipe seq = Tone(Waveform::Square, 660, 0.1f);
+  seq.segments.push_back(Tone(Waveform::Noise, 0, 0.15f).segments[0]);  // follows: ends at 0.25
+  SoundRecipe overlap = Tone(Waveform::Sine, 440, 0.3f);
+  ToneSegment late = Tone(Waveform::Triangle, 880, 0.2f).segments[0];
+  late.at = 0.5f;  // leaves a silent gap, ends at 0.7
+  overlap.segments.push_back(late);
+  struct Case {
+    SoundRecipe r;
+    float seconds;
+  };
+  const Case cases[] = {{seq, 0.25f}, {overlap, 0.7f}, {Tone(Waveform::Saw, 220, 1.0f), 1.0f}};
+  for (int rate : {22050, 44100}) {
+    for (const Case& c : cases) {
+      const auto a = Synthesize(c.r, rate);
+      EXPECT_EQ(a, Synthesize(c.r, rate));
+      EXPECT_EQ(a.size(), size_t(std::lround(c.seconds * rate)));
+      EXPECT_FLOAT_EQ(RecipeDuration(c.r), c.seconds);
+      EXPECT_EQ(a.front(), 0) << "attack starts from silence";
+      EXPECT_LT(std::abs(a.back()), 600) << "decay ends near silence";
+    }
+  }
+  // The gap in `overlap` really is silent.
+  const auto pcm = Synthesize(overlap, 44100);
+  for (size_t i = size_t(0.31 * 44100); i < size_t(0.49 * 44100); ++i) ASSERT_EQ(pcm[i], 0);
+}
+
+TEST(AudioSynth, PitchGlideArpeggioAndVolume) {
+  const int rate = 44100;
+  const auto sine = Synthesize(Tone(Waveform::Sine, 441, 1), rate);
+  EXPECT_NEAR(Pitch(sine, rate, 0.1, 0.9), 441, 3);
+  int peak = 0;
+  for (int16_t s : sine) peak = std::max(peak, std::abs(int(s)));
+  EXPECT_NEAR(peak / 32767.0, 0.5, 0.01);  // the default segment volume
+
+  SoundRecipe glide = Tone(Waveform::Triangle, 200, 1);
+  glide.segments[0].endHz = 800;  // exponential: 400 Hz at the middle
+  const auto g = Synthesize(glide, rate);
+  EXPECT_NEAR(Pitch(g, rate, 0.45, 0.55), 400, 15);
+  EXPECT_GT(Pitch(g, rate, 0.9, 1.0), 700);
+
+  SoundRecipe arp = Tone(Waveform::Square, 300, 0.6f);
+  arp.segments[0].arpeggio = {0, 12, 7};  // three equal steps of 0.2 s
+  const auto p = Synthesize(arp, rate);
+  EXPECT_NEAR(Pitch(p, rate, 0.02, 0.18), 300, 8);
+  EXPECT_NEAR(Pitch(p, rate, 0.22, 0.38), 600, 10);
+  EXPECT_NEAR(Pitch(p, rate, 0.42, 0.58), 300 * std::pow(2.0, 7 / 12.0), 10);
+
+  SoundRecipe loud = Tone(Waveform::Square, 300, 0.2f);
+  loud.volume = 2;
+  loud.segments[0].volume = 1;
+  for (int16_t s : Synthesize(loud, rate)) ASSERT_GE(s, -32767);  // clamped, no wrap-around
+}
+
+TEST(AudioContent, EveryGameSoundHasAShortAudibleRecipe) {
+  const char* ids[] = {"Card",      "Fire",       "Shoot",     "Heal",        "Win",    "Reward", "Click",
+                       "Upgrade",   "NewCard",    "StartBattle", "EnemyKill", "EnemyDamage", "Coin", "Merge",
+                       "Place",     "Buy",        "Reroll",    "Lose",        "Hit"};
+  for (const char* id : ids) {
+    SCOPED_TRACE(id);
+    const SoundRecipe r = LoadSoundRecipe(std::string(GRIDKEEP_SOURCE_DIR) + "/content/sounds/" + id + ".json");
+    const float d = RecipeDuration(r);
+    EXPECT_GT(d, 0.02f);
+    EXPECT_LT(d, 1.5f);
+    int peak = 0;
+    for (int16_t s : Synthesize(r, 44100)) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_GT(peak, 32767 / 8);
+    EXPECT_LT(peak, 32767 * 9 / 10) << "leave headroom for overlapping sounds";
+  }
+}
+
+class RecordingBackend : public Backend {
+ public:
+  int width() const override { return 10; }
+  int height() const override { return 10; }
+  bool headless() const override { return true; }
+  void PollEvents(std::vector<InputEvent>&) override {}
+  void Present(const DrawList&) override {}
+  bool SaveScreenshot(const std::string&) override { return false; }
+  Vec2 ImageSize(const std::string&) override { return {}; }
+  TextMetrics MeasureText(const DrawText&) override { return {}; }
+  void LoadSound(const std::string& id, const SoundRecipe&) override { loaded.push_back(id); }
+  void PlaySound(const std::string& id, float volume) override { played.push_back({id, volume}); }
+  void PauseAudio(bool p) override { pauses.push_back(p); }
+  std::vector<std::string> loaded;
+  std::vector<std::pair<std::string, float>> played;
+  std::vector<bool> pauses;
+};
+
+class AudioSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { AudioSystem::Reset(); }
+  void TearDown() override {
+    AudioSystem::Reset();
+    AudioSystem::onPlay = nullptr;
+    AudioSystem::muted = false;
+  }
+};
+
+TEST_F(AudioSystemTest, LoadsRecipesByFileNameAndSkipsFaultyOnes) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "sounds");
+  std::ofstream(dir / "sounds/Coin.json") << R"({"segments": [{"wave": "square", "freq": 988}]})";
+  std::ofstream(dir / "sounds/Click.json") << R"({"segments": [{}]})";
+  std::ofstream(dir / "sounds/Broken.json") << R"({"segments": [{"wave": 3}]})";
+  std::ofstream(dir / "sounds/notes.txt") << "not a recipe";
+  RecordingBackend b;
+  AudioSystem::SetBackend(&b);
+  Log::Capture log;
+  EXPECT_EQ(AudioSystem::LoadRecipes(dir.path()), 2);
+  EXPECT_EQ(b.loaded, (std::vector<std::string>{"Click", "Coin"}));
+  EXPECT_TRUE(AudioSystem::HasClip("Coin"));
+  EXPECT_FALSE(AudioSystem::HasClip("Broken"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Broken.json: segments[0].wave"));
+
+  EXPECT_EQ(AudioSystem::LoadRecipes(dir / "nowhere"), 0);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "nowhere/sounds"));
+}
+
+TEST_F(AudioSystemTest, PlayPauseMuteAndTraces) {
+  RecordingBackend b;
+  AudioSystem::SetPaused(true);  // before a backend: handed over when one arrives
+  AudioSystem::SetBackend(&b);
+  EXPECT_EQ(b.pauses, std::vector<bool>{true});
+  AudioSystem::SetPaused(false);
+  AudioSystem::Register("Coin", Tone(Waveform::Square, 988, 0.1f));
+  std::vector<std::string> trace;
+  AudioSystem::onPlay = [&](const std::string& id) { trace.push_back(id); };
+
+  Log::Capture log;
+  AudioSystem::Play("Coin", 0.5f);
+  AudioSystem::Play("Coin", 7);  // volumes are clamped
+  AudioSystem::Play("Nope");
+  AudioSystem::Play("Nope");
+  AudioSystem::muted = true;
+  AudioSystem::Play("Coin");
+  AudioSystem::muted = false;
+
+  EXPECT_EQ(trace, (std::vector<std::string>{"Coin", "Coin", "Nope", "Nope", "Coin"}));
+  ASSERT_EQ(b.played.size(), 2u);
+  EXPECT_FLOAT_EQ(b.played[0].second, 0.5f);
+  EXPECT_FLOAT_EQ(b.played[1].second, 1.0f);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 1) << "a missing clip warns once";
+  EXPECT_EQ(b.pauses, (std::vector<bool>{true, false}));
+  AudioSystem::SetPaused(false);  // no change, no call
+  EXPECT_EQ(b.pauses.size(), 2u);
+  EXPECT_FALSE(AudioSystem::paused());
+}
+
+TEST_F(AudioSystemTest, HeadlessSdlBackendAcceptsClipsSilently) {
+  BackendOptions o;
+  o.headless = true;
+  o.contentDir = GRIDKEEP_SOURCE_DIR "/content";
+  auto backend = CreateSdlBackend(o);
+  ASSERT_NE(backend, nullptr);
+  AudioSystem::SetBackend(backend.get());
+  EXPECT_EQ(AudioSystem::LoadRecipes(o.contentDir), 19);
+  int plays = 0;
+  AudioSystem::onPlay = [&](const std::string&) { ++plays; };
+  AudioSystem::SetPaused(true);
+  AudioSystem::Play("Coin");
+  AudioSystem::SetPaused(false);
+  AudioSystem::Play("Win");
+  EXPECT_EQ(plays, 2);
+}
+
+}  // namespace
+}  // namespace gk::test
