@@ -58,12 +58,14 @@ gk::DrawList BattleFrame(long frame) {
     l.Add(s);
   }
   for (int i = 0; i < 30; ++i) {  // projectiles spinning at about two turns a second
-    gk::DrawSprite s = Sprite(kShots[i % 3], float((i * 71 + frame * 4) % 540), float(300 + (i * 37) % 300), 40);
+    gk::DrawSprite s =
+        Sprite(kShots[i % 3], float((i * 71 + frame * 4) % 540), float(300 + (i * 37) % 300), 40);
     s.rotationDeg = t * 700 + float(i * 23);
     l.Add(s);
   }
   for (int i = 0; i < 60; ++i)  // coins flying to the counter
-    l.Add(Sprite("ui/coin_icon.svg", float((i * 29 + frame * 3) % 540), float(900 - (i * 13 + frame * 5) % 800), 28));
+    l.Add(Sprite("ui/coin_icon.svg", float((i * 29 + frame * 3) % 540),
+                 float(900 - (i * 13 + frame * 5) % 800), 28));
   for (int i = 0; i < 150; ++i) {  // the board and its pieces
     gk::DrawSprite s = Sprite(kIcons[i % 4], float(40 + (i % 10) * 50), float(560 + (i / 10) * 24), 44);
     if (i % 9 == 0) s.tint = gk::Color(0.6f, 0.6f, 0.6f, 1);  // locked cells

@@ -44,12 +44,12 @@ struct Screen300 {
       }
     }
     for (int i = 0; i < 100; ++i) {
-      RectSpec spec{{static_cast<float>(60 + (i % 5) * 200), static_cast<float>(1900 - (i / 5) * 90)},
-                    {190, 60},
-                    {0, 0},
-                    {0, 0},
-                    {0, 1}};
-      Text* t = CreateRect("Label", canvas->transform(), spec)->AddComponent<Text>();
+      RectLayout layout{{static_cast<float>(60 + (i % 5) * 200), static_cast<float>(1900 - (i / 5) * 90)},
+                        {190, 60},
+                        {0, 0},
+                        {0, 0},
+                        {0, 1}};
+      Text* t = CreateRect("Label", canvas->transform(), layout)->AddComponent<Text>();
       t->fontSize = 36;
       t->outlineWidth = i % 3 == 0 ? 2 : 0;
       t->SetText("Label " + std::to_string(i));

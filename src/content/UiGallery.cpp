@@ -92,22 +92,22 @@ struct GalleryDropTarget : Behaviour<GalleryDropTarget> {
 };
 
 // Anchored to the top centre: y counts down from the top edge.
-RectSpec Top(float x, float yFromTop, Vec2 size) {
+RectLayout Top(float x, float yFromTop, Vec2 size) {
   return {{x, -yFromTop}, size, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}};
 }
 
 Text* Label(Transform* parent, const std::string& s, float size,
-            RectSpec spec = {{0, 0}, {0, 0}, {0, 0}, {1, 1}}) {
-  Text* t = CreateRect("Label", parent, spec)->AddComponent<Text>();
+            RectLayout layout = {{0, 0}, {0, 0}, {0, 0}, {1, 1}}) {
+  Text* t = CreateRect("Label", parent, layout)->AddComponent<Text>();
   t->SetText(s);
   t->fontSize = size;
   t->raycastTarget = false;
   return t;
 }
 
-Image* Panel(const char* name, Transform* parent, const RectSpec& spec, Color c,
+Image* Panel(const char* name, Transform* parent, const RectLayout& layout, Color c,
              const std::string& sprite = "") {
-  Image* i = CreateRect(name, parent, spec)->AddComponent<Image>();
+  Image* i = CreateRect(name, parent, layout)->AddComponent<Image>();
   i->color = c;
   i->sprite = sprite;
   i->cornerRadius = sprite.empty() ? 16 : 0;
@@ -135,17 +135,17 @@ void BuildUiGallery(Scene&) {
   status->gameObject()->name = "Status";
 
   // Buttons in the palette colours, the last one disabled.
-  struct Spec {
+  struct ButtonLook {
     const char* name;
     Color color;
     bool interactable;
   };
-  const Spec buttons[] = {{"Focus", kFocus, true},
-                          {"Success", kSuccess, true},
-                          {"Warning", kWarning, true},
-                          {"Disabled", kFocus, false}};
+  const ButtonLook buttons[] = {{"Focus", kFocus, true},
+                                {"Success", kSuccess, true},
+                                {"Warning", kWarning, true},
+                                {"Disabled", kFocus, false}};
   float x = -375;
-  for (const Spec& b : buttons) {
+  for (const ButtonLook& b : buttons) {
     Image* img = Panel(b.name, root, Top(x, 320, {230, 100}), b.color);
     Button* button = img->gameObject()->AddComponent<Button>();
     button->interactable = b.interactable;

@@ -22,15 +22,16 @@ constexpr double kTwoPi = 6.283185307179586;
   throw std::runtime_error(source + ": " + member + ": " + reason);
 }
 
-float ReadNumber(const json& obj, const char* name, float fallback, float lo, float hi, const std::string& source,
-                 const std::string& path) {
+float ReadNumber(const json& obj, const char* name, float fallback, float lo, float hi,
+                 const std::string& source, const std::string& path) {
   auto it = obj.find(name);
   if (it == obj.end()) return fallback;
   const std::string member = path + name;
   if (!it->is_number()) Fault(source, member, "expected a number, got " + it->dump());
   const float v = it->get<float>();
   if (!(v >= lo && v <= hi))
-    Fault(source, member, std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+    Fault(source, member,
+          std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
   return v;
 }
 
@@ -77,11 +78,13 @@ ToneSegment ParseSegment(const json& j, const std::string& source, const std::st
   s.arpeggioRate = ReadNumber(j, "arpeggioRate", s.arpeggioRate, 0, 1000, source, p);
   s.seed = static_cast<uint32_t>(ReadNumber(j, "seed", 1, 0, 1e9f, source, p));
   if (auto it = j.find("arpeggio"); it != j.end()) {
-    if (!it->is_array() || it->empty()) Fault(source, p + "arpeggio", "expected a non-empty array of semitones");
+    if (!it->is_array() || it->empty())
+      Fault(source, p + "arpeggio", "expected a non-empty array of semitones");
     for (size_t i = 0; i < it->size(); ++i) {
       const json& step = (*it)[i];
       if (!step.is_number() || std::fabs(step.get<float>()) > 48)
-        Fault(source, p + "arpeggio[" + std::to_string(i) + "]", "expected semitones in -48..48, got " + step.dump());
+        Fault(source, p + "arpeggio[" + std::to_string(i) + "]",
+              "expected semitones in -48..48, got " + step.dump());
       s.arpeggio.push_back(step.get<float>());
     }
   }
@@ -214,7 +217,15 @@ std::vector<int16_t> Synthesize(const SoundRecipe& recipe, int sampleRate) {
 
 void AudioSystem::SetBackend(Backend* backend) {
   _backend = backend;
-  if (_backend) _backend->PauseAudio(_paused);
+  _applied = _paused || _focusPaused;
+  if (_backend) _backend->PauseAudio(_applied);
+}
+
+void AudioSystem::Apply() {
+  const bool want = _paused || _focusPaused;
+  if (want == _applied) return;
+  _applied = want;
+  if (_backend) _backend->PauseAudio(want);
 }
 
 void AudioSystem::Play(const std::string& id, float volume) {
@@ -228,9 +239,13 @@ void AudioSystem::Play(const std::string& id, float volume) {
 }
 
 void AudioSystem::SetPaused(bool paused) {
-  if (paused == _paused) return;
   _paused = paused;
-  if (_backend) _backend->PauseAudio(paused);
+  Apply();
+}
+
+void AudioSystem::SetFocusPaused(bool paused) {
+  _focusPaused = paused;
+  Apply();
 }
 
 void AudioSystem::Register(const std::string& id, const SoundRecipe& recipe) {
@@ -264,7 +279,7 @@ int AudioSystem::LoadRecipes(const std::string& contentDir) {
 
 void AudioSystem::Reset() {
   _backend = nullptr;
-  _paused = false;
+  _paused = _focusPaused = _applied = false;
   _clips.clear();
   _warnedMissing.clear();
 }

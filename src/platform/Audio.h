@@ -10,11 +10,10 @@
 // from the start of the sound), so chords and overlaps are possible too.
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace gk {
 
@@ -24,16 +23,16 @@ enum class Waveform : uint8_t { Sine, Square, Saw, Triangle, Noise };
 
 struct ToneSegment {
   Waveform wave = Waveform::Sine;
-  float at = -1;           // start in seconds; < 0: right after the previous segment
-  float duration = 0.1f;   // seconds
-  float startHz = 440;     // pitch glides exponentially from startHz to endHz
+  float at = -1;          // start in seconds; < 0: right after the previous segment
+  float duration = 0.1f;  // seconds
+  float startHz = 440;    // pitch glides exponentially from startHz to endHz
   float endHz = 440;
-  float volume = 0.5f;     // 0..1
-  float attack = 0.005f;   // seconds of linear fade-in
-  float decay = 0.05f;     // seconds of linear fade-out at the end
-  float falloff = 0;       // > 0: exponential fade over the body (1/s), for plucks and thuds
-  float duty = 0.5f;       // square waves: fraction of the period that is high
-  float lowpassHz = 0;     // > 0: one-pole low-pass, softens noise into a thud
+  float volume = 0.5f;          // 0..1
+  float attack = 0.005f;        // seconds of linear fade-in
+  float decay = 0.05f;          // seconds of linear fade-out at the end
+  float falloff = 0;            // > 0: exponential fade over the body (1/s), for plucks and thuds
+  float duty = 0.5f;            // square waves: fraction of the period that is high
+  float lowpassHz = 0;          // > 0: one-pole low-pass, softens noise into a thud
   std::vector<float> arpeggio;  // semitone steps cycled over the segment
   float arpeggioRate = 0;       // steps per second; 0: the steps share the duration
   uint32_t seed = 1;            // noise generator seed
@@ -66,6 +65,10 @@ class AudioSystem {
   // sounds started while paused wait for the resume.
   static void SetPaused(bool paused);
   static bool paused() { return _paused; }
+  // The window losing focus pauses too, independently: regaining focus must
+  // not resume sounds the game itself has paused.
+  static void SetFocusPaused(bool paused);
+  static bool focusPaused() { return _focusPaused; }
   static inline bool muted = false;
   static inline std::function<void(const std::string& id)> onPlay;
 
@@ -80,7 +83,10 @@ class AudioSystem {
 
  private:
   static inline Backend* _backend = nullptr;
+  static void Apply();
   static inline bool _paused = false;
+  static inline bool _focusPaused = false;
+  static inline bool _applied = false;  // what the backend was last told
   static inline std::set<std::string> _clips;
   static inline std::set<std::string> _warnedMissing;
 };

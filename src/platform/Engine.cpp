@@ -111,6 +111,7 @@ void Engine::Init() {
   Time::frameCount = 0;
   _fixedAccumulator = 0;
   _quit = false;
+  Input::Reset();  // a pointer held in one run must not leak into the next
 }
 
 void Engine::Shutdown() {

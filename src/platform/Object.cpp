@@ -384,6 +384,7 @@ void GameObject::SetActive(bool a) {
   bool parentActive = !parentObject() || parentObject()->activeInHierarchy();
   _activeSelf = a;
   if (parentActive) PropagateActive(a);
+  if (onActiveChanged) onActiveChanged(*this, a);
 }
 
 // Delivers Awake/OnEnable or OnDisable down the subtree whose effective state

@@ -251,6 +251,9 @@ class GameObject final : public Object {
   bool activeSelf() const { return _activeSelf; }
   bool activeInHierarchy() const;
   void SetActive(bool a);
+  // Fired after SetActive changed activeSelf, once the subtree got its
+  // OnEnable/OnDisable (traces watch boards and panels open and close).
+  static inline std::function<void(GameObject&, bool active)> onActiveChanged;
   bool isDestroyed() const { return _destroyPending; }
   bool isTemplate() const;
 

@@ -4,15 +4,15 @@
 
 namespace gk {
 
-GameObject* CreateRect(std::string name, Transform* parent, const RectSpec& spec) {
+GameObject* CreateRect(std::string name, Transform* parent, const RectLayout& layout) {
   GameObject* g = CreateGameObject(std::move(name), parent);
   g->layer = LayerMask::NameToLayer("UI");
   Transform* t = g->transform();
   t->isRect = true;
-  t->SetAnchors(spec.anchorMin, spec.anchorMax);
-  t->SetPivot(spec.pivot);
-  t->SetSizeDelta(spec.size);
-  t->SetAnchoredPosition(spec.anchoredPosition);
+  t->SetAnchors(layout.anchorMin, layout.anchorMax);
+  t->SetPivot(layout.pivot);
+  t->SetSizeDelta(layout.size);
+  t->SetAnchoredPosition(layout.anchoredPosition);
   return g;
 }
 

@@ -7,7 +7,7 @@
 
 namespace gk {
 
-struct RectSpec {
+struct RectLayout {
   Vec2 anchoredPosition{0, 0};
   Vec2 size{100, 100};  // sizeDelta
   Vec2 anchorMin{0.5f, 0.5f};
@@ -17,7 +17,7 @@ struct RectSpec {
 
 // An object with a rect transform on the "UI" layer, under parent (or at the
 // root of the active scene).
-GameObject* CreateRect(std::string name, Transform* parent, const RectSpec& spec = {});
+GameObject* CreateRect(std::string name, Transform* parent, const RectLayout& layout = {});
 // Same, stretched over the whole parent rect.
 GameObject* CreateStretchedRect(std::string name, Transform* parent);
 // A canvas object at the scene root; camera mode when cam is given.

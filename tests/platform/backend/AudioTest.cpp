@@ -1,11 +1,10 @@
-#include "platform/Audio.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/Audio.h"
 #include "platform/Backend.h"
 #include "platform/Log.h"
 #include "tests/platform/TempDir.h"
@@ -32,7 +31,8 @@ TEST(AudioRecipe, FaultsNameTheFileAndMember) {
   const Case cases[] = {
       {R"({"segments": []})", "sounds/Test.json: segments: expected a non-empty array"},
       {R"({"volume": 1})", "sounds/Test.json: segments: missing"},
-      {R"({"segments": [{"duration": 0.1}, {"wave": "sqare"}]})", "segments[1].wave: unknown waveform \"sqare\""},
+      {R"({"segments": [{"duration": 0.1}, {"wave": "sqare"}]})",
+       "segments[1].wave: unknown waveform \"sqare\""},
       {R"({"segments": [{"duration": -1}]})", "segments[0].duration: "},
       {R"({"segments": [{"duration": "long"}]})", "segments[0].duration: expected a number"},
       {R"({"segments": [{"frequency": 440}]})", "segments[0].frequency: unknown member"},
@@ -140,12 +140,13 @@ TEST(AudioSynth, PitchGlideArpeggioAndVolume) {
 }
 
 TEST(AudioContent, EveryGameSoundHasAShortAudibleRecipe) {
-  const char* ids[] = {"Card",      "Fire",       "Shoot",     "Heal",        "Win",    "Reward", "Click",
-                       "Upgrade",   "NewCard",    "StartBattle", "EnemyKill", "EnemyDamage", "Coin", "Merge",
-                       "Place",     "Buy",        "Reroll",    "Lose",        "Hit"};
+  const char* ids[] = {"Card",    "Fire",    "Shoot",       "Heal",      "Win",         "Reward", "Click",
+                       "Upgrade", "NewCard", "StartBattle", "EnemyKill", "EnemyDamage", "Coin",   "Merge",
+                       "Place",   "Buy",     "Reroll",      "Lose",      "Hit"};
   for (const char* id : ids) {
     SCOPED_TRACE(id);
-    const SoundRecipe r = LoadSoundRecipe(std::string(GRIDKEEP_SOURCE_DIR) + "/content/sounds/" + id + ".json");
+    const SoundRecipe r =
+        LoadSoundRecipe(std::string(GRIDKEEP_SOURCE_DIR) + "/content/sounds/" + id + ".json");
     const float d = RecipeDuration(r);
     EXPECT_GT(d, 0.02f);
     EXPECT_LT(d, 1.5f);
@@ -232,6 +233,21 @@ TEST_F(AudioSystemTest, PlayPauseMuteAndTraces) {
   AudioSystem::SetPaused(false);  // no change, no call
   EXPECT_EQ(b.pauses.size(), 2u);
   EXPECT_FALSE(AudioSystem::paused());
+}
+
+TEST_F(AudioSystemTest, FocusAndGamePausesDoNotUndoEachOther) {
+  RecordingBackend b;
+  AudioSystem::SetBackend(&b);
+  b.pauses.clear();
+  AudioSystem::SetPaused(true);        // the game pauses (reward screen)
+  AudioSystem::SetFocusPaused(true);   // then the window loses focus
+  AudioSystem::SetFocusPaused(false);  // focus back: the game is still paused
+  EXPECT_EQ(b.pauses, std::vector<bool>{true});
+  AudioSystem::SetFocusPaused(true);
+  AudioSystem::SetPaused(false);  // the game resumes while the window is away
+  EXPECT_EQ(b.pauses, std::vector<bool>{true});
+  AudioSystem::SetFocusPaused(false);
+  EXPECT_EQ(b.pauses, (std::vector<bool>{true, false}));
 }
 
 TEST_F(AudioSystemTest, HeadlessSdlBackendAcceptsClipsSilently) {

@@ -47,7 +47,10 @@ class BackendTest : public ::testing::Test {
   void SetUp() override {
     namespace fs = std::filesystem;
     const fs::path src = GRIDKEEP_SOURCE_DIR;
-    fs::create_directory_symlink(src / "tests/fixtures/backend/sprites", _dir / "sprites");
+    // Sprites one by one, so tests may add their own files beside them.
+    fs::create_directory(_dir / "sprites");
+    for (const auto& f : fs::directory_iterator(src / "tests/fixtures/backend/sprites"))
+      fs::create_symlink(f.path(), _dir / ("sprites/" + f.path().filename().string()));
     fs::create_directory_symlink(src / "content/fonts", _dir / "fonts");
     backend = MakeBackend();
     ASSERT_NE(backend, nullptr);

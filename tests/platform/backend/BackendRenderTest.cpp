@@ -59,6 +59,24 @@ TEST_F(BackendTest, HeadlessFramesAreDeterministicPngs) {
   EXPECT_LE(ink.x1, 230);
 }
 
+TEST_F(BackendTest, PngSpritesLoadOnceAtTheirOwnSize) {
+  // A screenshot is a PNG like any other: draw it back, shrunk to half.
+  DrawList l = Blank();
+  l.Add(Halves(120, 160, 64));  // red 88..120, blue 120..152
+  backend->Present(l);
+  ASSERT_TRUE(backend->SaveScreenshot(_dir / "sprites/frame.png"));
+  EXPECT_EQ(backend->ImageSize("frame.png"), Vec2(240, 320));
+  DrawSprite s;
+  s.image = "frame.png";
+  s.cx = 60, s.cy = 80, s.w = 120, s.h = 160;
+  l = Blank();
+  l.Add(s);
+  Render(l);
+  EXPECT_TRUE(At(52, 80).Near(kRed, 8)) << At(52, 80);
+  EXPECT_TRUE(At(68, 80).Near(kBlue, 8)) << At(68, 80);
+  EXPECT_TRUE(At(160, 80).Near(kBlack)) << At(160, 80);
+}
+
 TEST_F(BackendTest, ScreenshotBeforeAnyFrameFails) {
   Log::Capture log;
   EXPECT_FALSE(backend->SaveScreenshot(_dir / "none.png"));
@@ -101,8 +119,8 @@ TEST_F(BackendTest, SpriteRotationFlipFillTintAndBlend) {
   constexpr Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
   const SpriteCase cases[] = {
       {"plain", [](DrawSprite&) {}, 80, 100, red, 120, 100, blue},
-      {"rotated 90 clockwise: left half goes up", [](DrawSprite& s) { s.rotationDeg = 90; }, 100, 80, red, 100,
-       120, blue},
+      {"rotated 90 clockwise: left half goes up", [](DrawSprite& s) { s.rotationDeg = 90; }, 100, 80, red,
+       100, 120, blue},
       {"flipX", [](DrawSprite& s) { s.flipX = true; }, 80, 100, blue, 120, 100, red},
       {"negative width mirrors", [](DrawSprite& s) { s.w = -64; }, 80, 100, blue, 120, 100, red},
       {"horizontal fill from the left",
@@ -158,10 +176,22 @@ TEST_F(BackendTest, SpriteRotationFlipFillTintAndBlend) {
          s.fillAmount = 0;
        },
        80, 100, black, 120, 100, black},
-      {"tint multiplies", [](DrawSprite& s) { s.tint = Color(0.5f, 1, 1, 1); }, 80, 100, {128, 0, 0, 255}, 120, 100,
+      {"tint multiplies",
+       [](DrawSprite& s) { s.tint = Color(0.5f, 1, 1, 1); },
+       80,
+       100,
+       {128, 0, 0, 255},
+       120,
+       100,
        blue},
-      {"half alpha over black", [](DrawSprite& s) { s.tint = Color(1, 1, 1, 0.5f); }, 80, 100, {128, 0, 0, 255}, 120,
-       100, {0, 0, 128, 255}},
+      {"half alpha over black",
+       [](DrawSprite& s) { s.tint = Color(1, 1, 1, 0.5f); },
+       80,
+       100,
+       {128, 0, 0, 255},
+       120,
+       100,
+       {0, 0, 128, 255}},
   };
   for (const SpriteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,13 +260,13 @@ TEST_F(BackendTest, MissingImageLogsOnceAndDrawsPlaceholder) {
 TEST_F(BackendTest, RectShapesAndClips) {
   constexpr Rgba green{0, 255, 0, 255};
   DrawList l = Blank();
-  l.Add(DrawRect{10, 10, 60, 60, 0, Color(0, 1, 0, 1), 20});                    // rounded
-  l.Add(DrawRect{100, 10, 60, 60, 0, Color(0, 1, 0, 1), 0, 4});                 // frame
-  l.Add(DrawRect{30, 120, 60, 60, 45, Color(0, 1, 0, 1)});                      // diamond
-  l.Add(DrawRect{130, 120, 60, 60, 0, Color(0, 1, 0, 1), 10, 5});              // rounded frame
+  l.Add(DrawRect{10, 10, 60, 60, 0, Color(0, 1, 0, 1), 20});       // rounded
+  l.Add(DrawRect{100, 10, 60, 60, 0, Color(0, 1, 0, 1), 0, 4});    // frame
+  l.Add(DrawRect{30, 120, 60, 60, 45, Color(0, 1, 0, 1)});         // diamond
+  l.Add(DrawRect{130, 120, 60, 60, 0, Color(0, 1, 0, 1), 10, 5});  // rounded frame
   l.Add(DrawClip{10, 220, 50, 50});
-  l.Add(DrawRect{0, 200, 240, 100, 0, Color(0, 1, 0, 1)});                      // clipped
-  l.Add(DrawClip{100, 220, 50, 50});                                            // nested, disjoint: nothing
+  l.Add(DrawRect{0, 200, 240, 100, 0, Color(0, 1, 0, 1)});  // clipped
+  l.Add(DrawClip{100, 220, 50, 50});                        // nested, disjoint: nothing
   l.Add(DrawRect{0, 200, 240, 100, 0, Color(1, 0, 0, 1)});
   l.Add(DrawClip{});
   l.Add(DrawClip{});

@@ -71,12 +71,24 @@ TEST_F(BackendTest, TextAlignmentPlacesInkInTheBox) {
     Render(l);
     const Box ink = Ink(kBlack);
     ASSERT_FALSE(ink.empty());
-    if (c.left >= 0) { EXPECT_NEAR(ink.x0, c.left, 6); }
-    if (c.right >= 0) { EXPECT_NEAR(ink.x1, c.right, 6); }
-    if (c.top >= 0) { EXPECT_NEAR(ink.y0, c.top, 8); }
-    if (c.bottom >= 0) { EXPECT_NEAR(ink.y1, c.bottom, 8); }
-    if (c.h == TextAlign::Center) { EXPECT_NEAR((ink.x0 + ink.x1) / 2.0, 120, 3); }
-    if (c.v == TextVAlign::Middle) { EXPECT_NEAR((ink.y0 + ink.y1) / 2.0, 70, 6); }
+    if (c.left >= 0) {
+      EXPECT_NEAR(ink.x0, c.left, 6);
+    }
+    if (c.right >= 0) {
+      EXPECT_NEAR(ink.x1, c.right, 6);
+    }
+    if (c.top >= 0) {
+      EXPECT_NEAR(ink.y0, c.top, 8);
+    }
+    if (c.bottom >= 0) {
+      EXPECT_NEAR(ink.y1, c.bottom, 8);
+    }
+    if (c.h == TextAlign::Center) {
+      EXPECT_NEAR((ink.x0 + ink.x1) / 2.0, 120, 3);
+    }
+    if (c.v == TextVAlign::Middle) {
+      EXPECT_NEAR((ink.y0 + ink.y1) / 2.0, 70, 6);
+    }
   }
 }
 

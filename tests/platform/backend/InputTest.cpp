@@ -1,6 +1,6 @@
-#include "platform/Input.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Input.h"
 
 namespace gk::test {
 namespace {
@@ -46,8 +46,11 @@ TEST_F(InputTest, BackendEventsFlipToBottomLeftAndQueueInOrder) {
   Input::Feed(Ev(InputEvent::Type::PointerUp, 150, 790), height);  // moved, then released
   EXPECT_EQ(Input::mousePosition(), Vec2(150, 170));
   using T = PointerEvent::Type;
-  const std::vector<std::pair<T, Vec2>> want = {
-      {T::Move, {100, 60}}, {T::Down, {100, 60}}, {T::Move, {140, 160}}, {T::Move, {150, 170}}, {T::Up, {150, 170}}};
+  const std::vector<std::pair<T, Vec2>> want = {{T::Move, {100, 60}},
+                                                {T::Down, {100, 60}},
+                                                {T::Move, {140, 160}},
+                                                {T::Move, {150, 170}},
+                                                {T::Up, {150, 170}}};
   ASSERT_EQ(Input::pointerEvents().size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(Input::pointerEvents()[i].type, want[i].first) << i;

@@ -46,7 +46,7 @@ TEST_F(UiLayoutTest, AnchorsPivotPositionAndSizeGiveHandComputedRects) {
 
   struct Case {
     const char* name;
-    RectSpec spec;
+    RectLayout layout;
     Rect world;
   };
   const Case cases[] = {
@@ -63,7 +63,7 @@ TEST_F(UiLayoutTest, AnchorsPivotPositionAndSizeGiveHandComputedRects) {
        {20, 1830, 1040, 60}},
   };
   for (const Case& c : cases)
-    ExpectRect(WorldRect(CreateRect(c.name, root, c.spec)->transform()), c.world, c.name);
+    ExpectRect(WorldRect(CreateRect(c.name, root, c.layout)->transform()), c.world, c.name);
 
   // Nested: a bottom-centre child of the inset stretched rect.
   Transform* inset = root->Find("stretched with inset");

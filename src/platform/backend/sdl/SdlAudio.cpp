@@ -41,7 +41,8 @@ void Mixer::Load(const std::string& id, const SoundRecipe& recipe) {
     return;
   }
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, _rate, _format, static_cast<Uint8>(_deviceChannels), _rate) < 0) {
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, _rate, _format, static_cast<Uint8>(_deviceChannels), _rate) <
+      0) {
     Log::Error("[Backend] Cannot convert sound " + id + ": " + SDL_GetError());
     return;
   }

@@ -108,8 +108,8 @@ bool SdlBackend::Init() {
   } else if (!what) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (_opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    _window = SDL_CreateWindow(_opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _opts.windowW,
-                               _opts.windowH, flags);
+    _window = SDL_CreateWindow(_opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               _opts.windowW, _opts.windowH, flags);
     if (!_window) {
       what = "the window";
     } else {
@@ -339,8 +339,8 @@ void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
   if (w <= 0 || h <= 0 || s.tint.a <= 0) return;
   const float amount = s.fill == FillMethod::None ? 1.0f : std::clamp(s.fillAmount, 0.0f, 1.0f);
   if (amount <= 0) return;
-  const sdl::Image img =
-      _images->Get(s.image, static_cast<int>(std::lround(w * _scale)), static_cast<int>(std::lround(h * _scale)));
+  const sdl::Image img = _images->Get(s.image, static_cast<int>(std::lround(w * _scale)),
+                                      static_cast<int>(std::lround(h * _scale)));
   if (!img) {  // missing: a loud placeholder where it should be
     DrawRect r{s.cx - w / 2, s.cy - h / 2, w, h, s.rotationDeg, Color{1, 0, 1, s.tint.a}};
     sdl::DrawRectShape(_renderer, r, _scale);
@@ -351,8 +351,9 @@ void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
   const SDL_BlendMode blend = sdl::ToSdl(s.blend);
   SDL_SetTextureBlendMode(tex, blend);
   if (s.fill == FillMethod::Radial360 && amount < 1) {
-    sdl::DrawRadial(_renderer, tex,
-                    {s.cx, s.cy, w, h, s.rotationDeg, flipX, flipY, amount, s.fillOrigin, s.fillClockwise, tint});
+    sdl::DrawRadial(
+        _renderer, tex,
+        {s.cx, s.cy, w, h, s.rotationDeg, flipX, flipY, amount, s.fillOrigin, s.fillClockwise, tint});
     return;
   }
   int tw = 0, th = 0;
@@ -387,7 +388,8 @@ void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
     SDL_RenderCopyF(_renderer, tex, &src, &dst);
   } else {
     const SDL_FPoint centre{s.cx - dst.x, s.cy - dst.y};  // turn about the whole sprite
-    SDL_RenderCopyExF(_renderer, tex, &src, &dst, s.rotationDeg, &centre, static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(_renderer, tex, &src, &dst, s.rotationDeg, &centre,
+                      static_cast<SDL_RendererFlip>(flip));
   }
 }
 
@@ -428,8 +430,8 @@ SDL_Surface* SdlBackend::CaptureFrame() {
   if (_target) return SDL_ConvertSurfaceFormat(_target, SDL_PIXELFORMAT_ARGB8888, 0);
   // The window's back buffer is gone after presenting: draw the last list
   // again into a texture of the logical size and read that back.
-  SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, _opts.width,
-                                       _opts.height);
+  SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       _opts.width, _opts.height);
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, _opts.width, _opts.height, 32, SDL_PIXELFORMAT_ARGB8888);
   bool ok = tex && s && SDL_SetRenderTarget(_renderer, tex) == 0;
   if (ok) {

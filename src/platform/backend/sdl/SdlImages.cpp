@@ -19,7 +19,11 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }
 
 SDL_Surface* LoadSvg(const std::string& bytes, int w, int h) {
-  return IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), w, h);
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);  // does not close the stream
+  SDL_RWclose(rw);
+  return s;
 }
 
 }  // namespace
@@ -50,7 +54,8 @@ bool ImageCache::MakeTexture(SDL_Surface* s, SDL_Texture*& texture, SDL_Surface*
   }
   opaque = true;
   for (int y = 0; y < argb->h && opaque; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
     for (int x = 0; x < argb->w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
   }
   texture = SDL_CreateTextureFromSurface(_renderer, argb);
@@ -82,6 +87,12 @@ ImageCache::Source& ImageCache::Load(const std::string& path) {
     std::ostringstream ss;
     ss << in.rdbuf();
     src.bytes = ss.str();
+    // Checked first: the loader leaks a little on input that is no SVG at all.
+    if (src.bytes.find("<svg") == std::string::npos) {
+      Log::Error("[Backend] Cannot read SVG image " + file + ": no <svg> element.");
+      src.bytes.clear();
+      return src;
+    }
     // Rasterising at 0 x 0 gives the declared size.
     SDL_Surface* s = LoadSvg(src.bytes, 0, 0);
     if (!s || s->w <= 0 || s->h <= 0) {

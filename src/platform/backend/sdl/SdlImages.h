@@ -13,7 +13,7 @@ namespace gk::sdl {
 
 struct Image {
   SDL_Texture* texture = nullptr;
-  SDL_Surface* pixels = nullptr;  // ARGB8888 copy, kept only when asked (software variants)
+  SDL_Surface* pixels = nullptr;     // ARGB8888 copy, kept only when asked (software variants)
   const std::string* key = nullptr;  // unique per image and raster size
   bool opaque = false;               // no transparent pixel: may be copied without blending
   explicit operator bool() const { return texture != nullptr; }

@@ -23,5 +23,4 @@ struct RadialFill {
 };
 void DrawRadial(SDL_Renderer* r, SDL_Texture* tex, const RadialFill& f);
 
-
 }  // namespace gk::sdl

@@ -19,7 +19,9 @@ const std::string& FontFile(const DrawText& t) {
   return t.bold ? kBold : kRegular;
 }
 
-int TextPixels(const DrawText& t, float scale) { return std::max(1, static_cast<int>(std::lround(t.size * scale))); }
+int TextPixels(const DrawText& t, float scale) {
+  return std::max(1, static_cast<int>(std::lround(t.size * scale)));
+}
 int OutlinePixels(const DrawText& t, float scale) {
   return t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * scale))) : 0;
 }
@@ -40,9 +42,9 @@ std::string LayoutKey(const DrawText& t, float scale) {
 // ... and the pixels. Alpha is not part of it: it is applied when drawing.
 std::string TextureKey(const DrawText& t, float scale) {
   std::string k = LayoutKey(t, scale);
-  const Uint8 c[] = {Byte(t.color.r),        Byte(t.color.g),        Byte(t.color.b),
-                     Byte(t.outlineColor.r), Byte(t.outlineColor.g), Byte(t.outlineColor.b),
-                     Byte(t.outlineColor.a), static_cast<Uint8>(t.align)};
+  const Uint8 c[] = {
+      Byte(t.color.r),        Byte(t.color.g),        Byte(t.color.b),        Byte(t.outlineColor.r),
+      Byte(t.outlineColor.g), Byte(t.outlineColor.b), Byte(t.outlineColor.a), static_cast<Uint8>(t.align)};
   k += '\x1f';
   k.append(reinterpret_cast<const char*>(c), sizeof c);
   return k;
@@ -128,7 +130,8 @@ void BlendOver(SDL_Surface* dst, SDL_Surface* srcAny, int dx, int dy, float k) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, std::string fontsDir) : _renderer(renderer), _dir(std::move(fontsDir)) {}
+TextCache::TextCache(SDL_Renderer* renderer, std::string fontsDir)
+    : _renderer(renderer), _dir(std::move(fontsDir)) {}
 
 TextCache::~TextCache() {
   for (auto& [k, e] : _textures) SDL_DestroyTexture(e.texture);
@@ -161,7 +164,8 @@ TTF_Font* TextCache::Font(const DrawText& t, int px, int outline) {
   TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, px);
   if (!f) {
     if (_badFonts.insert(file + '@' + std::to_string(px)).second)
-      Log::Error("[Backend] Cannot open font " + _dir + "/" + file + " at " + std::to_string(px) + " px: " + TTF_GetError());
+      Log::Error("[Backend] Cannot open font " + _dir + "/" + file + " at " + std::to_string(px) +
+                 " px: " + TTF_GetError());
     return nullptr;
   }
   if (key.bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);

@@ -41,9 +41,9 @@ class TextCache {
  private:
   struct Entry {
     SDL_Texture* texture = nullptr;
-    int w = 0, h = 0;     // texture pixels, outline included
+    int w = 0, h = 0;  // texture pixels, outline included
     int textW = 0, textH = 0;
-    int pad = 0;          // outline width in pixels
+    int pad = 0;  // outline width in pixels
     long lastUsed = 0;
   };
   struct FontKey {
@@ -66,7 +66,7 @@ class TextCache {
   std::string _dir;
   std::unordered_map<std::string, std::string> _fontFiles;  // file -> bytes ("" when unreadable)
   std::set<std::string> _badFonts;
-  std::list<FontEntry> _fonts;                              // most recent first
+  std::list<FontEntry> _fonts;  // most recent first
   std::unordered_map<std::string, Entry> _textures;
   struct Measured {
     TextMetrics metrics;

@@ -17,7 +17,8 @@ SDL_Surface* Tint(SDL_Surface* src, SDL_Color c, bool flipX, bool flipY) {
   const Uint32 mr = c.r + 1, mg = c.g + 1, mb = c.b + 1, ma = c.a + 1;  // x * (m + 1) >> 8: 255 keeps x
   for (int y = 0; y < src->h; ++y) {
     const int sy = flipY ? src->h - 1 - y : y;
-    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
+    const auto* in =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + sy * src->pitch);
     auto* o = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
     for (int x = 0; x < src->w; ++x) {
       const Uint32 p = in[flipX ? src->w - 1 - x : x];
@@ -47,7 +48,8 @@ SDL_Surface* Turn(SDL_Surface* src, float degrees) {
     Uint32* row = &pm[size_t(y + 1) * size_t(pw) + 1];
     for (int x = 0; x < src->w; ++x) {
       const Uint32 p = in[x], a = p >> 24;
-      const Uint32 r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+      const Uint32 r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255,
+                   b = (p & 0xFF) * a / 255;
       row[x] = (a << 24) | (r << 16) | (g << 8) | b;
     }
   }
@@ -74,7 +76,8 @@ SDL_Surface* Turn(SDL_Surface* src, float degrees) {
       const Uint32 w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy), w01 = (256 - fx) * fy, w11 = fx * fy;
       auto mix = [&](int shift) {
         return (((p0[0] >> shift) & 0xFF) * w00 + ((p0[1] >> shift) & 0xFF) * w10 +
-                ((p1[0] >> shift) & 0xFF) * w01 + ((p1[1] >> shift) & 0xFF) * w11 + 32768) >> 16;
+                ((p1[0] >> shift) & 0xFF) * w01 + ((p1[1] >> shift) & 0xFF) * w11 + 32768) >>
+               16;
       };
       const Uint32 a = mix(24);
       if (a == 0) {
@@ -118,8 +121,14 @@ int VariantCache::HalfDegrees(float degrees, int w, int h) {
 const Variant* VariantCache::Get(const std::string& imageKey, SDL_Surface* src, SDL_Color tint, bool flipX,
                                  bool flipY, int halfDegrees) {
   std::string key = imageKey;
-  const char extra[] = {'\n', char(tint.r), char(tint.g), char(tint.b), char(tint.a),
-                        char((flipX ? 1 : 0) | (flipY ? 2 : 0)), char(halfDegrees & 0xFF), char(halfDegrees >> 8)};
+  const char extra[] = {'\n',
+                        char(tint.r),
+                        char(tint.g),
+                        char(tint.b),
+                        char(tint.a),
+                        char((flipX ? 1 : 0) | (flipY ? 2 : 0)),
+                        char(halfDegrees & 0xFF),
+                        char(halfDegrees >> 8)};
   key.append(extra, sizeof extra);
   if (auto it = _entries.find(key); it != _entries.end()) {
     _lru.splice(_lru.begin(), _lru, it->second);

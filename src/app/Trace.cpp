@@ -1,0 +1,212 @@
+#include "app/Trace.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Analytics.h"
+#include "platform/Audio.h"
+#include "platform/Engine.h"
+#include "platform/Settings.h"
+#include "platform/ui/Text.h"
+
+namespace gk {
+
+namespace {
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    size_t slash = path.find('/', start);
+    parts.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return parts;
+}
+
+bool EndsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+}  // namespace
+
+std::string ObjectPath(const GameObject& g) {
+  std::string path = g.name;
+  for (const GameObject* p = g.parentObject(); p; p = p->parentObject()) path = p->name + "/" + path;
+  return path;
+}
+
+bool PathEndsWith(std::string_view path, std::string_view suffix) {
+  if (suffix.empty()) return false;
+  const auto whole = SplitPath(path);
+  const auto tail = SplitPath(suffix);
+  if (tail.size() > whole.size()) return false;
+  const size_t offset = whole.size() - tail.size();
+  for (size_t i = 0; i < tail.size(); ++i)
+    if (tail[i].empty() || whole[offset + i] != tail[i]) return false;
+  return true;
+}
+
+bool IsPanelName(std::string_view name) { return EndsWith(name, "Board") || EndsWith(name, "Panel"); }
+
+bool Trace::Open(const std::string& path, std::string& error) {
+  _file.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!_file) {
+    error = "cannot write the trace file " + path;
+    return false;
+  }
+  _path = path;
+  return true;
+}
+
+void Trace::Start(double originTime, long originFrame) {
+  if (_started) return;
+  _started = true;
+  _originTime = originTime;
+  _originFrame = originFrame;
+
+  _prevLog = std::move(Log::onLine);
+  Log::onLine = [this](LogLevel level, const std::string& text) {
+    if (_prevLog) _prevLog(level, text);
+    OnLog(level, text);
+  };
+  _prevText = std::move(Text::onTextChanged);
+  Text::onTextChanged = [this](const Text& t, const std::string& value) {
+    if (_prevText) _prevText(t, value);
+    OnText(t, value);
+  };
+  _prevWrite = std::move(Settings::onWrite);
+  Settings::onWrite = [this](const std::string& key, const char* type, const std::string& value) {
+    if (_prevWrite) _prevWrite(key, type, value);
+    OnStore(key, type, value);
+  };
+  _prevFlush = std::move(Settings::onFlush);
+  Settings::onFlush = [this] {
+    if (_prevFlush) _prevFlush();
+    Emit("flush");
+  };
+  _prevScene = std::move(SceneManager::onSceneLoaded);
+  SceneManager::onSceneLoaded = [this](const Scene& s) {
+    if (_prevScene) _prevScene(s);
+    OnScene(s);
+  };
+  _prevActive = std::move(GameObject::onActiveChanged);
+  GameObject::onActiveChanged = [this](GameObject& g, bool active) {
+    if (_prevActive) _prevActive(g, active);
+    OnActive(g, active);
+  };
+  _prevSound = std::move(AudioSystem::onPlay);
+  AudioSystem::onPlay = [this](const std::string& id) {
+    if (_prevSound) _prevSound(id);
+    OnSound(id);
+  };
+  _prevReport = std::move(Analytics::onReport);
+  Analytics::onReport = [this](const nlohmann::json& report) {
+    if (_prevReport) _prevReport(report);
+    OnReport(report);
+  };
+}
+
+void Trace::Stop() {
+  if (_started) {
+    _started = false;
+    Log::onLine = std::move(_prevLog);
+    Text::onTextChanged = std::move(_prevText);
+    Settings::onWrite = std::move(_prevWrite);
+    Settings::onFlush = std::move(_prevFlush);
+    SceneManager::onSceneLoaded = std::move(_prevScene);
+    GameObject::onActiveChanged = std::move(_prevActive);
+    AudioSystem::onPlay = std::move(_prevSound);
+    Analytics::onReport = std::move(_prevReport);
+  }
+  if (_file.is_open()) _file.close();
+}
+
+double Trace::RoundMicros(double seconds) {
+  double r = std::round(seconds * 1e6) / 1e6;
+  return r == 0 ? 0.0 : r;  // never "-0.0"
+}
+
+std::string Trace::Line(const TraceEvent& event) {
+  // A label may hold broken UTF-8; the trace must still be one valid line.
+  return event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void Trace::Emit(std::string_view ev, const TraceEvent& members) {
+  TraceEvent e = TraceEvent::object();
+  e["t"] = RoundMicros(Time::unscaledTime - _originTime);
+  e["f"] = Time::frameCount - _originFrame;
+  e["ev"] = std::string(ev);
+  for (const auto& [key, value] : members.items()) e[key] = value;
+  if (_file.is_open()) _file << Line(e) << '\n';
+  if (onEvent) onEvent(e);
+}
+
+void Trace::FlushFile() {
+  if (_file.is_open()) _file.flush();
+}
+
+void Trace::OnLog(LogLevel level, const std::string& text) {
+  TraceEvent m;
+  m["level"] = LogLevelName(level);
+  m["text"] = text;
+  Emit("log", m);
+}
+
+void Trace::OnText(const Text& text, const std::string& value) {
+  const GameObject* g = text.gameObject();
+  // Templates are never shown; their labels are set while they are built.
+  if (!g || g->isTemplate()) return;
+  TraceEvent m;
+  m["path"] = ObjectPath(*g);
+  m["text"] = value;
+  Emit("text", m);
+}
+
+void Trace::OnStore(const std::string& key, const char* type, const std::string& valueText) {
+  TraceEvent m;
+  m["key"] = key;
+  m["type"] = type;
+  const std::string_view t = type;
+  if (t == "int")
+    m["value"] = std::strtoll(valueText.c_str(), nullptr, 10);
+  else if (t == "float")
+    m["value"] = std::strtod(valueText.c_str(), nullptr);
+  else if (t == "string")
+    m["value"] = valueText;
+  else
+    m["value"] = nullptr;  // a deleted key
+  Emit("store", m);
+}
+
+void Trace::OnScene(const Scene& scene) {
+  TraceEvent m;
+  m["name"] = scene.name;
+  m["index"] = scene.buildIndex;
+  Emit("scene", m);
+}
+
+void Trace::OnActive(GameObject& g, bool active) {
+  if (g.isTemplate() || !IsPanelName(g.name)) return;
+  TraceEvent m;
+  m["path"] = ObjectPath(g);
+  m["shown"] = active;
+  Emit("panel", m);
+}
+
+void Trace::OnSound(const std::string& id) {
+  TraceEvent m;
+  m["id"] = id;
+  Emit("sound", m);
+}
+
+void Trace::OnReport(const nlohmann::json& report) {
+  TraceEvent m;
+  // The report's own keys come sorted, so the line is stable.
+  m["report"] = TraceEvent::parse(report.dump());
+  Emit("analytics", m);
+}
+
+}  // namespace gk

@@ -1,0 +1,270 @@
+#include "attacks/Bullet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "attacks/AttackMath.h"
+#include "enemies/EnemyBehaviour.h"
+#include "enemies/EnemyTarget.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace gk {
+
+namespace {
+
+constexpr float kRadPerDeg = 0.017453292f;
+constexpr float kDegPerRad = 57.29578f;
+
+struct EnemyCache {
+  long frame = -1;
+  size_t componentCount = 0;
+  ObjectId lastComponent;
+  std::vector<Ref<EnemyBehaviour>> refs;
+};
+EnemyCache& Cache() {
+  static EnemyCache c;
+  return c;
+}
+
+bool IsLiveObject(const GameObject* g) { return g && !g->isDestroyed() && g->activeInHierarchy(); }
+
+void VisitObjects(GameObject* g, const std::function<void(GameObject*)>& fn) {
+  fn(g);
+  for (Transform* c : g->transform()->children()) VisitObjects(c->gameObject(), fn);
+}
+
+const std::vector<Ref<EnemyBehaviour>>& SceneEnemies() {
+  EnemyCache& c = Cache();
+  const auto& all = Engine::allComponents();
+  ObjectId last = all.empty() || !all.back() ? ObjectId{} : all.back()->instanceId();
+  if (c.frame != Time::frameCount || c.componentCount != all.size() || !(c.lastComponent == last)) {
+    c.frame = Time::frameCount;
+    c.componentCount = all.size();
+    c.lastComponent = last;
+    c.refs.clear();
+    for (EnemyBehaviour* e : FindObjectsOfType<EnemyBehaviour>(true)) c.refs.emplace_back(e);
+  }
+  return c.refs;
+}
+
+}  // namespace
+
+// Enemies may die or be switched off between queries of one frame, so
+// liveness is tested on every call.
+std::vector<EnemyBehaviour*> Bullet::LiveEnemies() {
+  std::vector<EnemyBehaviour*> out;
+  for (auto& r : SceneEnemies())
+    if (EnemyBehaviour* e = r.get(); e && IsLiveObject(e->gameObject())) out.push_back(e);
+  return out;
+}
+
+bool Bullet::IsLive(const Transform* t) { return t && IsLiveObject(t->gameObject()); }
+
+void DamageEnemyAt(Transform* target, float amount) {
+  if (!target) return;
+  if (auto* eb = target->gameObject()->GetComponent<EnemyBehaviour>()) eb->ApplyDamage(amount);
+}
+
+Bullet::Bullet(const Bullet& o)
+    : Behaviour<Bullet>(o),
+      maxSteerAngle(o.maxSteerAngle),
+      steerSpeed(o.steerSpeed),
+      attackType(o.attackType),
+      chainCount(o.chainCount),
+      areaRadius(o.areaRadius) {}
+
+void Bullet::Fire(const CardSO* card, Vec3 origin, float damage, int count) {
+  if (!card) return;
+  GameObject* tmpl = card->fireObject.get();
+  if (!tmpl) {
+    Log::Error("[Bullet] Card " + card->name + " has no fire template.");
+    return;
+  }
+  Vec3 dir = FindDirectionToClosestEnemy(origin);
+  GameObject* g = Instantiate(tmpl, origin, 0);
+  Bullet* b = g ? g->GetComponent<Bullet>() : nullptr;
+  if (!b) {
+    Log::Error("[Bullet] Fire template " + tmpl->name + " carries no Bullet.");
+    if (g) Destroy(g);
+    return;
+  }
+  b->attackType = card->attackType;
+  b->Initialize(dir, damage, 3.0f, count);
+}
+
+void Bullet::Initialize(Vec3 dir, float damage, float bulletSpeed, int count) {
+  _direction = dir.normalized();
+  _damage = damage;
+  _speed = bulletSpeed;
+  FaceDirection();
+  chainCount = count;
+  StartAttackRoutine();
+}
+
+void Bullet::StartAttackRoutine() {
+  switch (attackType) {
+    case AttackType::Wizard_MagicBall:
+      StartRoutine(this, MagicBallRoutine());
+      break;
+    case AttackType::Wizard_WizStone:
+      StartRoutine(this, WizardStoneRoutine());
+      break;
+    case AttackType::Wizard_Dagger:
+    case AttackType::Inventor_Dagger:
+      StartRoutine(this, DaggerRoutine());
+      break;
+    case AttackType::Wizard_WindPush:
+      StartRoutine(this, WindPushRoutine());
+      break;
+    case AttackType::Inventor_FireBomb:
+      StartRoutine(this, FireBombRoutine());
+      break;
+    case AttackType::Inventor_Piercing_Cogs:
+      StartRoutine(this, PiercingCogsRoutine());
+      break;
+    case AttackType::Inventor_Drone:
+      StartRoutine(this, DroneRoutine());
+      break;
+    case AttackType::Samurai_Hammer:
+      StartRoutine(this, HammerRoutine());
+      break;
+    case AttackType::Samurai_Blades:
+      StartRoutine(this, BladesRoutine());
+      break;
+    case AttackType::Samurai_ArrowRain:
+      StartRoutine(this, ArrowRainRoutine());
+      break;
+    case AttackType::Samurai_Shiruken_Spinning:
+      StartRoutine(this, ShirukenRoutine());
+      break;
+    default:
+      break;  // an unknown kind only drifts
+  }
+}
+
+void Bullet::Update() {
+  int k = static_cast<int>(attackType);
+  if (k < 6 || k > 11) MoveTowardClosestEnemy();
+}
+
+Vec3 Bullet::FindDirectionToClosestEnemy(Vec3 origin) {
+  Vec3 dir{0, 1, 0};
+  float best = 1.0f;
+  bool found = false;
+  for (auto& root : Engine::scene().roots())
+    VisitObjects(root.get(), [&](GameObject* g) {
+      if (!g->CompareTag("Enemy") || !IsLiveObject(g)) return;
+      float d = AttackMath::Dist(origin, g->transform()->position());
+      if (d > 1.0f) return;
+      if (!found || d < best) {
+        found = true;
+        best = d;
+        dir = AttackMath::Dir(origin, g->transform()->position());
+      }
+    });
+  return dir;
+}
+
+Transform* Bullet::FindClosestEnemyTransform() const {
+  Vec3 p = transform()->position();
+  Transform* best = nullptr;
+  float bestD = 0;
+  for (auto& r : SceneEnemies()) {
+    EnemyBehaviour* e = r.get();
+    if (!e || !IsLiveObject(e->gameObject())) continue;
+    float d = AttackMath::Dist(p, e->transform()->position());
+    if (d > 5.0f) continue;
+    if (!best || d < bestD) {
+      best = e->transform();
+      bestD = d;
+    }
+  }
+  return best;
+}
+
+std::vector<Ref<Transform>> Bullet::GetEnemyTargets(int count, Vec3 origin) const {
+  std::vector<Ref<Transform>> result;
+  EnemyTarget* zone = EnemyTarget::instance.get();
+  if (!zone || zone->enemyList.empty()) return result;
+  auto& list = zone->enemyList;
+  // Entries whose enemy is gone sort last so they are picked only when nothing else is left.
+  auto key = [&](const Ref<Transform>& r) {
+    Transform* t = r.get();
+    return t ? AttackMath::Dist2(t->position(), origin) : INFINITY;
+  };
+  std::stable_sort(list.begin(), list.end(),
+                   [&](const Ref<Transform>& a, const Ref<Transform>& b) { return key(a) < key(b); });
+  size_t size = list.size();
+  size_t want = count > 0 ? static_cast<size_t>(count) : 0;
+  for (size_t i = 0; i < std::min(size, want); ++i) result.push_back(list[i]);
+  for (size_t i = size; i < want; ++i) result.push_back(list[i % size]);
+  return result;
+}
+
+void Bullet::MoveTowardClosestEnemy() {
+  float dt = Time::deltaTime;
+  if (Transform* target = FindClosestEnemyTransform()) {
+    Vec3 toEnemy = AttackMath::Dir(transform()->position(), target->position());
+    Vec3 desired = ClampToSteerRange(toEnemy);
+    _direction = AttackMath::RotateTowards(_direction, desired, steerSpeed * kRadPerDeg * dt).normalized();
+    FaceDirection();
+  }
+  transform()->Translate(_direction * (_speed * dt));
+}
+
+Vec3 Bullet::ClampToSteerRange(Vec3 rawDir) const {
+  float a = std::atan2(rawDir.y, rawDir.x) * kDegPerRad - 90;
+  a = std::clamp(a, -maxSteerAngle, maxSteerAngle);
+  float r = (a + 90) * kRadPerDeg;
+  return {std::cos(r), std::sin(r), 0};
+}
+
+void Bullet::FaceDirection() { transform()->SetRotationZ(AttackMath::FaceAngle(_direction)); }
+
+Vec3 Bullet::ClosestPointOnSegment(Vec3 a, Vec3 b, Vec3 p) {
+  Vec3 ab = b - a;
+  float len2 = ab.sqrMagnitude();
+  if (len2 <= 0.000001f) return a;
+  Vec3 ap = p - a;
+  float t = std::clamp((ap.x * ab.x + ap.y * ab.y + ap.z * ab.z) / len2, 0.0f, 1.0f);
+  return a + ab * t;
+}
+
+void Bullet::MoveWithWiggle(Vec3 targetPos, float amp, float freq, float& time, float moveSpeed) {
+  float dt = Time::deltaTime;
+  Vec3 d = AttackMath::Dir(transform()->position(), targetPos);
+  Vec3 n{-d.y, d.x, 0};
+  float w = std::sin(time * freq * 2 * kPi) * amp;
+  transform()->Translate((d * moveSpeed + n * w) * dt);
+  FaceDirection();
+  time += dt;
+}
+
+void Bullet::OnHitEnemy(Transform* target) {
+  if (Transform* fx = transform()->Find("inv_bee_fx")) fx->gameObject()->SetActive(true);
+  if (Transform* body = transform()->Find("Bullet")) Destroy(body->gameObject());
+  DamageEnemyAt(target, _damage);
+}
+
+Bullet* Bullet::SpawnCopy(Vec3 position, float rotationZ) {
+  GameObject* g = Instantiate(gameObject(), position, rotationZ);
+  return g ? g->GetComponent<Bullet>() : nullptr;
+}
+
+void Bullet::SetActiveChild(const char* childName, bool active) {
+  if (Transform* t = transform()->Find(childName)) t->gameObject()->SetActive(active);
+}
+
+// Forward axis of a launcher: toward the target, else the heading, else up.
+Vec3 Bullet::ForwardToward(const Transform* target) const {
+  if (target) {
+    Vec3 f = AttackMath::Dir(transform()->position(), target->position());
+    if (f.sqrMagnitude() > 0) return f;
+  }
+  Vec3 f = _direction.normalized();
+  return f.sqrMagnitude() > 0 ? f : Vec3{0, 1, 0};
+}
+
+}  // namespace gk

@@ -1,0 +1,98 @@
+#pragma once
+// The projectile of every card: launch, per-frame steering drift, the shared
+// target queries and the attack routines (one source file per hero).
+#include <vector>
+
+#include "attacks/CardSO.h"
+#include "platform/Object.h"
+#include "platform/Routine.h"
+
+namespace gk {
+
+class EnemyBehaviour;
+
+class Bullet final : public Behaviour<Bullet> {
+ public:
+  float maxSteerAngle = 45;  // degrees either side of straight up
+  float steerSpeed = 90;     // degrees per second
+  AttackType attackType = AttackType::Wizard_MagicBall;
+  int chainCount = 0;
+  float areaRadius = 0;
+
+  Bullet() = default;
+  // A copy keeps the authored tuning but starts its flight state afresh.
+  Bullet(const Bullet& o);
+
+  static void Fire(const CardSO* card, Vec3 origin, float damage, int count);
+  void Initialize(Vec3 dir, float damage, float bulletSpeed, int count);
+
+  static Vec3 FindDirectionToClosestEnemy(Vec3 origin);
+  Transform* FindClosestEnemyTransform() const;
+  std::vector<Ref<Transform>> GetEnemyTargets(int count, Vec3 origin) const;
+  void MoveTowardClosestEnemy();
+  Vec3 ClampToSteerRange(Vec3 rawDir) const;
+  void FaceDirection();
+  static Vec3 ClosestPointOnSegment(Vec3 a, Vec3 b, Vec3 p);
+  void MoveWithWiggle(Vec3 targetPos, float amp, float freq, float& time, float moveSpeed);
+  void OnHitEnemy(Transform* target);
+
+  void Update() override;
+
+  Vec3 direction() const { return _direction; }
+  float damage() const { return _damage; }
+  float speed() const { return _speed; }
+
+  // Live enemies of the scene, in scene order. The scan behind it is redone
+  // only when components were created since the last one, so the
+  // per-projectile queries stay cheap.
+  static std::vector<EnemyBehaviour*> LiveEnemies();
+  static bool IsLive(const Transform* t);
+
+ private:
+  // Wizard
+  Routine MagicBallRoutine();
+  Routine MagicBallFlyRoutine(Ref<Transform> target);
+  Routine WizardStoneRoutine();
+  Routine DelayStartWizardStone(float delay, bool isMainStone);
+  Routine WizardStoneSingleRoutine(bool isMainStone);
+  Routine DaggerRoutine();
+  Routine DelayStartDaggerFly(Ref<Transform> target, float delay);
+  Routine DaggerFlyRoutine(Ref<Transform> target);
+  Routine WindPushRoutine();
+  // Inventor
+  Routine FireBombRoutine();
+  Routine DelayStartFireBomb(float delay, bool isMainBomb);
+  Routine FireBombSingleRoutine(bool isMainBomb);
+  Routine PiercingCogsRoutine();
+  Routine CogFlyRoutine(float planeZ);
+  Routine DroneRoutine();
+  Routine BeeFlyRoutine(Ref<Transform> target, int stingCount);
+  // Samurai
+  Routine BladesRoutine();
+  Routine HammerRoutine();
+  Routine BladeLauncher(bool spin);
+  Routine DelayStartBladeZigZag(Ref<Transform> target, float phaseOffset, float delay);
+  Routine BladeZigZag(Ref<Transform> target, float phaseOffset);
+  Routine ArrowRainRoutine();
+  Routine ArrowRainArrowDelayed(Ref<Transform> target, float lateralOffset, float delay);
+  Routine ArrowRainArrow(Ref<Transform> target, float angleOffset);
+  Routine ShirukenRoutine();
+  Routine SingleShurikenRoutine(Ref<Transform> target);
+
+  // Shared by stones and bombs: the arc, the landing and the burst.
+  Routine ArcAndBurst(bool isMain);
+  Routine LaunchArcing(AttackType copyType);
+  void StartAttackRoutine();
+  Bullet* SpawnCopy(Vec3 position, float rotationZ = 0);
+  void SetActiveChild(const char* childName, bool active);
+  Vec3 ForwardToward(const Transform* target) const;
+
+  Vec3 _direction{0, 1, 0};
+  float _damage = 0;
+  float _speed = 5;
+};
+
+// Applies damage through the enemy component of `target`, if it has one.
+void DamageEnemyAt(Transform* target, float amount);
+
+}  // namespace gk

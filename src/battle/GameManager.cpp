@@ -1,0 +1,269 @@
+#include "battle/GameManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "attacks/CardDeckAnimator.h"
+#include "enemies/EnemyBehaviour.h"
+#include "platform/Analytics.h"
+#include "platform/Audio.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Settings.h"
+#include "roguelike/RoguelikeManager.h"
+#include "ui/UIManager.h"
+#include "weapongrid/InventoryManager.h"
+#include "weapongrid/PriceCheck.h"
+#include "weapongrid/TetrisWeaponManager.h"
+
+namespace gk {
+
+namespace {
+const PriceSO* Prices() { return PriceCheck::instance ? PriceCheck::instance->priceSO : nullptr; }
+
+void ShowObject(GameObject* g, bool show) {
+  if (g && g->activeSelf() != show) g->SetActive(show);
+}
+GameObject* DeckFrame(CardDeckAnimator* deck) {
+  Transform* p = deck->transform()->parent();
+  return p ? p->gameObject() : nullptr;
+}
+}  // namespace
+
+void GameManager::Awake() {
+  if (Instance && Instance.get() != this) {
+    _duplicate = true;
+    Destroy(gameObject());
+    return;
+  }
+  Instance = this;
+  _currentLevelIndex = ResolveCurrentLevelIndex();
+  Log::Info(std::to_string(Settings::GetInt(PrefMatchIndex, 0)) +
+            fmt::format("[GameManager] Current level index is {0}.", _currentLevelIndex));
+  if (levelManager && !levelManager->levels.empty())
+    gridLevelDatas = levelManager->levels[static_cast<size_t>(_currentLevelIndex)].gridLevelDatas;
+  if (inventoryManager) inventoryManager->AwakeInventoryManager();
+}
+
+int GameManager::ResolveCurrentLevelIndex() const {
+  if (!levelManager || levelManager->levels.empty()) return 0;
+  int count = static_cast<int>(levelManager->levels.size());
+  int stored = Settings::HasKey(PrefNextLevelIndex) ? Settings::GetInt(PrefNextLevelIndex, 0)
+                                                    : Settings::GetInt(PrefMatchIndex, 0);
+  return std::clamp(stored, 0, count - 1);
+}
+
+void GameManager::Start() {
+  if (_duplicate) return;
+  mainCam = Camera::main();
+  if (mainCam) mainCam->transparencySortAxis = {0, 0, 1};
+  Settings::SetInt("gold", 0);
+  if (uIManager) {
+    uIManager->SetCoins(0);
+    uIManager->SetHealthText(std::to_string(health));
+    uIManager->AnimatePanel(uIManager->winBoard.get(), false);
+    uIManager->AnimatePanel(uIManager->loseBoard.get(), false);
+  }
+  DeactivateAllDecks();
+  InitialHeroSelectionAndThenStart();
+}
+
+void GameManager::Update() {
+  if (_duplicate) return;
+  if (health <= 0 && !_loseStarted && !_winStarted) {
+    _loseStarted = true;
+    health = 0;
+    if (uIManager) uIManager->SetHealthText("0");
+    StartRoutine(this, LoseSequence());
+  }
+}
+
+void GameManager::OnDestroy() { Unsubscribe(); }
+
+void GameManager::Subscribe() {
+  if (_subscribed) return;
+  Ref<GameManager> self(this);
+  _subscription = EnemyBehaviour::OnEnemyDestroyed.Add([self](EnemyBehaviour* eb) {
+    if (self) self->HandleEnemyDestroyed(eb);
+  });
+  _subscribed = true;
+}
+
+void GameManager::Unsubscribe() {
+  if (!_subscribed) return;
+  EnemyBehaviour::OnEnemyDestroyed.Remove(_subscription);
+  _subscribed = false;
+}
+
+// ------------------------------------------------------------------ decks
+
+void GameManager::DeactivateAllDecks() {
+  for (auto& ref : cardDeckAnimators) {
+    CardDeckAnimator* deck = ref.get();
+    if (!deck) continue;
+    deck->PauseFiring();
+    ShowObject(deck->gameObject(), false);
+    ShowObject(DeckFrame(deck), false);
+  }
+}
+
+void GameManager::ActivateDecksFromPrefs() {
+  for (size_t i = 0; i < cardDeckAnimators.size() && i < DeckActiveKeys.size(); ++i) {
+    CardDeckAnimator* deck = cardDeckAnimators[i].get();
+    if (!deck) continue;
+    if (Settings::GetInt(DeckActiveKeys[i], 0) == 1) {
+      ShowObject(DeckFrame(deck), true);
+      ShowObject(deck->gameObject(), true);
+      deck->ResumeFiring();
+    } else {
+      deck->PauseFiring();
+      ShowObject(deck->gameObject(), false);
+      ShowObject(DeckFrame(deck), false);
+    }
+  }
+}
+
+void GameManager::ActivateDeckAnimatorParent(int index) {
+  if (index < 0 || index >= static_cast<int>(cardDeckAnimators.size())) return;
+  CardDeckAnimator* deck = cardDeckAnimators[static_cast<size_t>(index)].get();
+  if (!deck) return;
+  ShowObject(DeckFrame(deck), true);
+  ShowObject(deck->gameObject(), true);
+  deck->ResumeFiring();
+}
+
+void GameManager::InitialHeroSelectionAndThenStart() {
+  if (uIManager) {
+    uIManager->DisableSlotsWithoutImage();
+    uIManager->SetRougelikeBoardActive(false);
+  }
+  ActivateDecksFromPrefs();
+  StartRoutine(this, RunLevel());
+}
+
+// ------------------------------------------------------------ fortress, gold
+
+void GameManager::TakeDamage(int amount) {
+  health = std::max(0, health - amount);
+  if (uIManager) uIManager->SetHealthText(std::to_string(health));
+}
+
+void GameManager::HealFortress(int amount) {
+  if (amount <= 0) return;
+  health = std::max(0, health + amount);
+  if (uIManager) uIManager->SetHealthText(std::to_string(health));
+}
+
+void GameManager::InCreaseGold(int amount) {
+  int gold = Settings::GetInt("gold", 0) - amount;
+  Settings::SetInt("gold", gold);
+  Settings::Flush();
+  if (uIManager) uIManager->SetCoins(gold);
+}
+
+void GameManager::AwardGoldGame(int amount) {
+  int gold = Settings::GetInt("gold", 0) + amount;
+  Settings::SetInt("gold", gold);
+  Settings::Flush();
+  if (uIManager) uIManager->SetCoins(gold);
+}
+
+void GameManager::AwardGold(int) {
+  const PriceSO* prices = Prices();
+  if (!prices) {
+    Log::Error("[GameManager] No price data: the win reward is not paid.");
+    return;
+  }
+  Settings::SetInt("goldMain", Settings::GetInt("goldMain", 0) + prices->WinCoin);
+  Settings::Flush();
+}
+
+// ------------------------------------------------------------------ pause
+
+void GameManager::PauseGameForRoguelike() {
+  if (_pauseDepth++ != 0) return;
+  for (auto& deck : cardDeckAnimators)
+    if (deck) deck->PauseFiring();
+  Time::timeScale = 0;
+  AudioSystem::SetPaused(true);
+}
+
+void GameManager::ResumeGameAfterRoguelike() {
+  int before = _pauseDepth;
+  _pauseDepth = std::max(0, _pauseDepth - 1);
+  if (before > 1) return;
+  Time::timeScale = 1;
+  AudioSystem::SetPaused(false);
+  for (auto& deck : cardDeckAnimators)
+    if (deck && deck->gameObject()->activeInHierarchy()) deck->ResumeFiring();
+}
+
+// ------------------------------------------------------------ win and lose
+
+Routine GameManager::LoseSequence() {
+  co_await WaitRealSeconds(2);
+  Log::Info("[GameManager] Player has lost the level.");
+  Time::timeScale = 0;
+  AudioSystem::SetPaused(true);
+  if (uIManager) uIManager->AnimatePanel(uIManager->loseBoard.get(), true);
+  SetEnabled(false);
+  Analytics::GameFinished(false, 30, Settings::GetInt(PrefNextLevelIndex, 0));
+}
+
+Routine GameManager::WinSequence() {
+  AdvanceProgressOnWin();
+  BumpNextLevelIndexAfterWin();
+  co_await WaitRealSeconds(2);
+  Analytics::GameFinished(true, 50, Settings::GetInt(PrefNextLevelIndex, 0));
+  Time::timeScale = 0;
+  AudioSystem::SetPaused(true);
+  if (uIManager) uIManager->AnimatePanel(uIManager->winBoard.get(), true);
+  AwardGold(0);
+}
+
+void GameManager::AdvanceProgressOnWin() {
+  int arena = Settings::GetInt(PrefArenaIndex, 0);
+  int match = Settings::GetInt(PrefMatchIndex, 0);
+  int total = Settings::GetInt(PrefBattlesTotal, 10);
+  if (match + 1 < std::max(1, total)) {
+    Settings::SetInt(PrefMatchIndex, match + 1);
+  } else {
+    Settings::SetInt(PrefArenaIndex, std::max(0, arena + 1));
+    Settings::SetInt(PrefMatchIndex, 0);
+  }
+  Settings::SetInt(PrefBattlesCompleted, Settings::GetInt(PrefBattlesCompleted, 0) + 1);
+  Settings::Flush();
+}
+
+void GameManager::BumpNextLevelIndexAfterWin() {
+  if (!levelManager || levelManager->levels.empty()) return;
+  Settings::SetInt(PrefNextLevelIndex, Settings::GetInt(PrefNextLevelIndex, 0) + 1);
+  Settings::Flush();
+}
+
+void GameManager::NextLevel() {
+  Unsubscribe();
+  Settings::SetInt(PrefNextLevelIndex, _currentLevelIndex + 1);
+  ResetRunPrefs();
+  ResetCardSessionLevelsToOne();
+  Settings::Flush();
+  SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex);
+}
+
+void GameManager::ResetRunPrefs() {
+  for (auto& k : DeckActiveKeys) Settings::SetInt(k, 0);
+  for (auto& k : HeroKeys) Settings::SetInt(k, 0);
+}
+
+void GameManager::ResetCardSessionLevelsToOne() {
+  if (!roguelikeManager) return;
+  for (auto* cards :
+       {&roguelikeManager->inventorCards, &roguelikeManager->wizardCards, &roguelikeManager->samuraiCards})
+    for (CardSO* card : *cards)
+      if (card) card->sessionLevel = 1;
+}
+
+}  // namespace gk

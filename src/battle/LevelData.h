@@ -1,0 +1,85 @@
+#pragma once
+// Authored battle content: enemy kinds, levels with their waves, and the level
+// list component the coordinator reads.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Object.h"
+#include "roguelike/RoguelikeManager.h"
+
+namespace gk {
+
+// One enemy kind. The template is named in the data and resolved to a live
+// template object when a battle scene is built.
+struct EnemySO {
+  std::string name;
+  int health = 100;
+  int attack = 10;
+  float moveSpeed = 1;
+  int rewardedGold = 0;
+  std::string prefabName;
+  Ref<GameObject> prefab;
+
+  void Attack() const;
+  void OnDestroyed() const;
+};
+
+struct EnemyCount {
+  const EnemySO* enemy = nullptr;  // owned by the content catalogue
+  int count = 0;
+};
+
+struct Wave {
+  float goldAmountMultiplier = 1;
+  bool RoguelikeBool = false;
+  std::vector<EnemyCount> enemies;
+  std::vector<RoguelikeOption> roguelikeOptions;
+};
+
+struct GridLevelData {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t CellSize = 0;
+  int32_t LockCellCount = 0;
+};
+
+struct Level {
+  std::vector<Wave> waves;
+  GridLevelData gridLevelDatas;
+};
+
+class LevelManager final : public Behaviour<LevelManager> {
+ public:
+  std::vector<Level> levels;
+  bool WantsUpdate() const override { return false; }
+};
+
+// A malformed content file. what() reads "<file>: <member path>: <fault>".
+class ContentError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using TemplateExists = std::function<bool(const std::string& name)>;
+
+// Parses enemies.json. Throws ContentError on a malformed file; an unknown
+// template name is only a warning (the kind then cannot spawn).
+std::vector<std::unique_ptr<EnemySO>> ParseEnemies(const nlohmann::json& j, const std::string& file,
+                                                   const TemplateExists& templateExists);
+
+// Parses levels.json against the loaded kinds. Throws ContentError on a
+// malformed file; logs a warning for each authoring fault that still loads.
+std::vector<Level> ParseLevels(const nlohmann::json& j, const std::string& file,
+                               const std::vector<std::unique_ptr<EnemySO>>& kinds);
+
+// Warnings for faults that load but break play: unspawnable entries (which
+// make the level unwinnable), too few wave rewards, levels without waves.
+void WarnAboutLevelFaults(const std::vector<Level>& levels, const std::vector<int>& waweCoins,
+                          const std::string& file, const TemplateExists& templateExists = {});
+
+}  // namespace gk

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/ui/Slider.h"
+#include "tests/battle/BattleFixture.h"
+
+namespace gk::test {
+namespace {
+
+using BattleFlow = BattleTest;
+
+MemorySettingsStore& Disk() { return dynamic_cast<MemorySettingsStore&>(Settings::store()); }
+int Flushed(const std::string& key) {
+  auto it = Disk().values().find(key);
+  return it == Disk().values().end() ? -999 : std::get<int>(it->second);
+}
+
+TEST_F(BattleFlow, FreshStoreStartsAtLevelZeroWithTheExactStartupLine) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  Level({{{a, 1}}});
+  Log::Capture log;
+  Start();
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "0[GameManager] Current level index is 0."));
+  EXPECT_EQ(ui()->levelTxt->text(), "Lvl 1");
+  EXPECT_EQ(WaveText(), "Wave 1/1");
+  EXPECT_EQ(Settings::GetInt("gold", -1), 0);
+}
+
+TEST_F(BattleFlow, LevelChoiceComesFromStoredProgressAndIsClamped) {
+  struct Case {
+    bool hasNext;
+    int next;
+    int match;
+    int expected;
+    const char* line;
+  } cases[] = {
+      {true, 9, 0, 4, "0[GameManager] Current level index is 4."},
+      {true, -3, 0, 0, "0[GameManager] Current level index is 0."},
+      {false, 0, 2, 2, "2[GameManager] Current level index is 2."},
+      {true, 1, 3, 1, "3[GameManager] Current level index is 1."},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    const EnemySO* a = Kind("A");
+    for (int i = 0; i < 5; ++i) Level({{{a, 1}}});
+    if (c.hasNext) Settings::SetInt("NextLevelIndex", c.next);
+    Settings::SetInt("Arena_Match_Index", c.match);
+    Log::Capture log;
+    GameManager* gm = Start();
+    EXPECT_EQ(gm->currentLevelIndex(), c.expected) << c.line;
+    EXPECT_TRUE(log.Contains(c.line)) << c.line;
+  }
+}
+
+TEST_F(BattleFlow, SpawnInterleavesKindsByPassesIntoOwnColumnsAndDepths) {
+  const EnemySO* a = Kind("A", 31);
+  const EnemySO* b = Kind("B", 32);
+  const EnemySO* c = Kind("C", 33);
+  Level({{{a, 3}, {b, 1}, {c, 2}}});
+  GameManager* gm = Start();
+  Seconds(1);
+  Transform* wave = gm->enemyParent->transform()->Find("Wave 1");
+  ASSERT_NE(wave, nullptr);
+  ASSERT_EQ(wave->childCount(), 6);
+  std::string order;
+  std::vector<float> xs;
+  for (int i = 0; i < 6; ++i) {
+    Transform* root = wave->GetChild(i);
+    auto* eb = root->gameObject()->GetComponentInChildren<EnemyBehaviour>();
+    order += static_cast<char>('A' + static_cast<int>(eb->health) - 31);
+    xs.push_back(root->position().x);
+    EXPECT_NEAR(root->position().z, 0.84f + 0.01f * i, 1e-5f);
+    EXPECT_GE(root->position().y, 3.0f - 1e-4f);
+    EXPECT_LE(root->position().y, 3.5f + 1e-4f);
+  }
+  EXPECT_EQ(order, "ABCACA");
+  std::sort(xs.begin(), xs.end());
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(xs[static_cast<size_t>(i)], -1.5f + 0.6f * i, 1e-4f);
+}
+
+TEST_F(BattleFlow, ShuffledPositionsCoverBothEndsAndOneEnemyTakesTheMiddle) {
+  EXPECT_TRUE(GameManager::GenerateShuffledXPositions(-1.5f, 1.5f, 0).empty());
+  EXPECT_EQ(GameManager::GenerateShuffledXPositions(-1.5f, 1.5f, 1), std::vector<float>{0});
+  EXPECT_EQ(GameManager::GenerateShuffledXPositions(3, 3.5f, 1), std::vector<float>{3.25f});
+  std::vector<float> xs = GameManager::GenerateShuffledXPositions(-1.5f, 1.5f, 4);
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<float>{-1.5f, -0.5f, 0.5f, 1.5f}));
+}
+
+TEST_F(BattleFlow, BlockedSpawnWaitsUntilTheSpotClears) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  BuildBattleScene(content);
+  GameObject* enemies = FindObjectByName("Enemies");
+  GameObject* holder = CreateGameObject("Earlier", enemies->transform());
+  GameObject* blocker = CreateGameObject("Blocker", holder->transform());
+  blocker->transform()->SetPosition({0.2f, 3.4f, 0});
+  Frames(1);
+  GameManager* gm = GameManager::Instance.get();
+  EXPECT_FALSE(gm->IsSpawnPositionClear(0.6f));
+  EXPECT_TRUE(gm->IsSpawnPositionClear(0.8f));
+  Seconds(1);
+  EXPECT_EQ(gm->spawnSequenceIndex(), 0);  // the single enemy wants x = 0, 0.2 from the blocker
+  blocker->transform()->SetPosition({0.2f, 2.9f, 0});
+  Frames(8);
+  EXPECT_EQ(gm->spawnSequenceIndex(), 1);
+}
+
+TEST_F(BattleFlow, EachWaveStartsOnceThePreviousHasPlacedItsLastEnemy) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 3}}, {{a, 2}}});
+  GameManager* gm = Start();
+  Fight();  // standing enemies would block the columns of the next wave
+  // 3 enemies 0.1 s apart: wave 2 begins right after, without any kill.
+  Seconds(0.2f);
+  EXPECT_FALSE(gm->waveSpawnFinished(1));
+  EXPECT_EQ(gm->spawnSequenceIndex(), 3);
+  Seconds(0.8f);
+  EXPECT_TRUE(gm->waveSpawnFinished(1));
+  EXPECT_EQ(gm->spawnSequenceIndex(), 5);
+  EXPECT_EQ(gm->totalKills(), 0);
+  EXPECT_EQ(gm->enemyParent->transform()->Find("Wave 2")->childCount(), 2);
+}
+
+TEST_F(BattleFlow, WaveTextAndSliderFollowTheKills) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 5}}, {{a, 3}}, {{a, 4}}});
+  GameManager* gm = Start();
+  Seconds(0.5f);
+  EnemyBehaviour* any = Enemies().front();
+  for (int i = 0; i < 6; ++i) EnemyBehaviour::OnEnemyDestroyed.Raise(any);
+  EXPECT_EQ(WaveText(), "Wave 2/3");
+  EXPECT_NEAR(ui()->sliderComponent()->value(), 1.0f / 3, 1e-5f);
+  for (int i = 0; i < 6; ++i) EnemyBehaviour::OnEnemyDestroyed.Raise(any);
+  EXPECT_EQ(WaveText(), "Wave 3/3");
+  EXPECT_FLOAT_EQ(ui()->sliderComponent()->value(), 1);
+  EnemyBehaviour::OnEnemyDestroyed.Raise(nullptr);  // a missing enemy is not a kill
+  EXPECT_EQ(gm->totalKills(), 12);
+}
+
+TEST_F(BattleFlow, PauseRequestsNest) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  GameManager* gm = Start();
+  gm->PauseGameForRoguelike();
+  gm->PauseGameForRoguelike();
+  EXPECT_EQ(Time::timeScale, 0);
+  EXPECT_TRUE(AudioSystem::paused());
+  gm->ResumeGameAfterRoguelike();
+  EXPECT_EQ(Time::timeScale, 0);
+  gm->ResumeGameAfterRoguelike();
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_FALSE(AudioSystem::paused());
+  Time::timeScale = 0;
+  gm->ResumeGameAfterRoguelike();  // resume without a pause still resumes
+  EXPECT_EQ(Time::timeScale, 1);
+  EXPECT_EQ(gm->pauseDepth(), 0);
+}
+
+TEST_F(BattleFlow, FortressDamageAndHealing) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  GameManager* gm = Start();
+  for (int heal : {0, -5}) gm->HealFortress(heal);
+  EXPECT_EQ(gm->health, 100);
+  gm->HealFortress(50);
+  EXPECT_EQ(gm->health, 150);
+  EXPECT_EQ(ui()->healthTxt->text(), "150");
+}
+
+// The fixture level: waves of 2, 1 and 1 Grunts; wave 2 offers a roguelike
+// choice; WaweCoins pays 5 for wave 1 only.
+TEST_F(BattleFlow, ClearedWavesPayPauseOpenTheirPhasesAndTheLastOneWins) {
+  ASSERT_TRUE(LoadFixture());
+  Settings::SetInt("Arena_Match_Index", 0);
+  Settings::SetInt("battlesTotal", 10);
+  Log::Capture log;
+  GameManager* gm = Start();
+  auto* tetris = TetrisWeaponManager::instance.get();
+  EXPECT_TRUE(TetrisWeaponManager::isTetrisScene);
+  Fight();
+  Seconds(0.5f);
+
+  // Every wave has spawned by now: kill them one wave at a time.
+  auto killWave = [this](const std::string& wave) {
+    for (EnemyBehaviour* e : Enemies())
+      if (e->transform()->parent()->parent()->gameObject()->name == wave) e->ApplyDamage(1000);
+  };
+  // Wave 1 down: reward paid and flushed, battle paused, weapon phase open.
+  killWave("Wave 1");
+  Seconds(2.5f);
+  int gold = Settings::GetInt("gold", 0);
+  EXPECT_GE(gold, 5 + 2 * 2);  // two enemies, at least two coins each
+  EXPECT_EQ(Flushed("gold"), gold);
+  EXPECT_EQ(Time::timeScale, 0);
+  EXPECT_EQ(tetris->phasesOpened, 2);
+  Fight();
+  Frames(2);
+  EXPECT_EQ(Time::timeScale, 1);
+
+  // Wave 2 down: no reward entry (logged), the roguelike board, then a phase.
+  Seconds(0.5f);
+  killWave("Wave 2");
+  Seconds(2.5f);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "[GameManager] WaweCoins has no entry for wave 2"));
+  EXPECT_TRUE(log.Contains("RoguelikeManager: Running roguelike options for wave 2."));
+  ASSERT_TRUE(ui()->roguelikeBoard->activeSelf());
+  ui()->SetRougelikeBoardActive(false);
+  Seconds(0.5f);
+  EXPECT_EQ(tetris->phasesOpened, 3);
+  Fight();
+  Seconds(0.5f);
+  killWave("Wave 3");
+  Seconds(1.5f);  // coins land, the kill is counted, the win starts
+
+  EXPECT_EQ(Settings::GetInt("Arena_Match_Index", -1), 1);
+  EXPECT_EQ(Settings::GetInt("battlesCompleted", -1), 1);
+  EXPECT_EQ(Flushed("NextLevelIndex"), 1);
+  EXPECT_EQ(Flushed("Arena_Match_Index"), 1);
+  EXPECT_EQ(Flushed("battlesCompleted"), 1);
+  EXPECT_TRUE(Analytics::reports().empty());
+  Seconds(2.0f);
+  ASSERT_EQ(Analytics::reports().size(), 1u);
+  EXPECT_EQ(Analytics::reports()[0]["completed"], true);
+  EXPECT_EQ(Analytics::reports()[0]["score"], 50);
+  EXPECT_EQ(Analytics::reports()[0]["level"], 1);
+  EXPECT_EQ(Time::timeScale, 0);
+  EXPECT_TRUE(ui()->winBoard->activeSelf());
+  EXPECT_EQ(Flushed("goldMain"), 70);
+  EXPECT_FALSE(ui()->loseBoard->activeSelf());
+  (void)gm;
+}
+
+TEST_F(BattleFlow, WinOnTheLastMatchOfAnArenaAdvancesTheArena) {
+  struct Case {
+    int match, total, arena, expectArena, expectMatch;
+  } cases[] = {{9, 10, 2, 3, 0}, {3, 10, 2, 2, 4}, {0, 0, 0, 1, 0}, {0, 1, 5, 6, 0}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    const EnemySO* a = Kind("A");
+    Level({{{a, 1}}});
+    Settings::SetInt("Arena_Match_Index", c.match);
+    Settings::SetInt("battlesTotal", c.total);
+    Settings::SetInt("Arena_Index", c.arena);
+    Settings::SetInt("NextLevelIndex", 0);
+    Start();
+    Fight();
+    Seconds(0.3f);
+    KillAll();
+    Seconds(2.2f);
+    EXPECT_EQ(Flushed("Arena_Index"), c.expectArena) << c.match << "/" << c.total;
+    EXPECT_EQ(Flushed("Arena_Match_Index"), c.expectMatch) << c.match << "/" << c.total;
+  }
+}
+
+TEST_F(BattleFlow, FortressAtZeroLosesTwoRealSecondsLater) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  GameManager* gm = Start();
+  gm->health = 3;
+  gm->TakeDamage(10);
+  EXPECT_EQ(gm->health, 0);
+  EXPECT_EQ(ui()->healthTxt->text(), "0");
+  Log::Capture log;
+  gm->PauseGameForRoguelike();  // real-time wait: a paused game still loses
+  Seconds(1.9f);
+  EXPECT_FALSE(log.Contains("[GameManager] Player has lost the level."));
+  Seconds(0.2f);
+  EXPECT_TRUE(log.Contains(LogLevel::Info, "[GameManager] Player has lost the level."));
+  EXPECT_TRUE(ui()->loseBoard->activeSelf());
+  EXPECT_FALSE(gm->enabled());
+  ASSERT_EQ(Analytics::reports().size(), 1u);
+  EXPECT_EQ(Analytics::reports()[0]["completed"], false);
+  EXPECT_EQ(Analytics::reports()[0]["score"], 30);
+  EXPECT_EQ(Analytics::reports()[0]["level"], 0);
+}
+
+TEST_F(BattleFlow, OnceTheLoseHasStartedClearingTheLevelDoesNotWin) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  GameManager* gm = Start();
+  Fight();
+  Seconds(0.3f);
+  gm->TakeDamage(500);
+  Frames(1);
+  KillAll();
+  Seconds(5);
+  EXPECT_TRUE(gm->loseStarted());
+  EXPECT_FALSE(gm->winStarted());
+  EXPECT_FALSE(Settings::HasKey("battlesCompleted"));
+  EXPECT_TRUE(ui()->loseBoard->activeSelf());
+  EXPECT_FALSE(ui()->winBoard->activeSelf());
+}
+
+TEST_F(BattleFlow, NextLevelResetsTheRunKeysAndReloadsTheBattle) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  Level({{{a, 2}}});
+  SceneManager::Register(3, "Game", [this](Scene&) { BuildBattleScene(content); });
+  ASSERT_TRUE(SceneManager::LoadSceneNow("Game"));
+  Frames(1);
+  GameManager* first = GameManager::Instance.get();
+  ASSERT_NE(first, nullptr);
+  const ObjectId firstId = first->instanceId();
+  for (auto& k : GameManager::DeckActiveKeys) Settings::SetInt(k, 1);
+  for (auto& k : GameManager::HeroKeys) Settings::SetInt(k, 1);
+  first->NextLevel();
+  EXPECT_EQ(Flushed("NextLevelIndex"), 1);
+  for (auto& k : GameManager::DeckActiveKeys) EXPECT_EQ(Flushed(k), 0) << k;
+  for (auto& k : GameManager::HeroKeys) EXPECT_EQ(Flushed(k), 0) << k;
+  Frames(2);
+  GameManager* second = GameManager::Instance.get();
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->instanceId() == firstId);
+  EXPECT_EQ(second->currentLevelIndex(), 1);
+  EXPECT_EQ(EnemyBehaviour::OnEnemyDestroyed.count(), 1u);  // the old coordinator let go
+}
+
+}  // namespace
+}  // namespace gk::test
