@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.h"
 #include "app/AppLoop.h"
+#include "app/CommandLine.h"
+#include "content/AttackGallery.h"
 #include "content/ContentCheck.h"
 #include "content/Scenes.h"
 #include "platform/Analytics.h"
@@ -43,7 +44,8 @@ bool OpenDataDir(const AppOptions& opts, std::string& dataDir) {
   }
   namespace fs = std::filesystem;
   Log::OpenFile((fs::path(dataDir) / "gridkeep.log").string());
-  if (!Settings::Use(std::make_unique<SqliteSettingsStore>((fs::path(dataDir) / "settings.sqlite3").string()))) {
+  if (!Settings::Use(
+          std::make_unique<SqliteSettingsStore>((fs::path(dataDir) / "settings.sqlite3").string()))) {
     Fail("cannot open the settings store in " + dataDir);
     return false;
   }
@@ -74,8 +76,9 @@ int RunApp(int argc, char** argv) {
   std::string dataDir;
   if (!OpenDataDir(opts, dataDir)) return 4;
 
-  uint64_t seed = opts.seed ? *opts.seed
-                            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  uint64_t seed = opts.seed
+                      ? *opts.seed
+                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   Random::InitState(seed);
 
   BackendOptions bo;
@@ -96,6 +99,8 @@ int RunApp(int argc, char** argv) {
 
   Engine::Init();
   RegisterGameScenes();
+  if (!opts.attack.empty()) AttackGallery::attack = opts.attack;
+  if (opts.count) AttackGallery::count = *opts.count;
   AudioSystem::SetBackend(backend.get());
   AudioSystem::muted = bo.mute;
   AudioSystem::LoadRecipes(opts.contentDir);

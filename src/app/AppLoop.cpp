@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/Script.h"
+#include "app/Trace.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -23,7 +25,24 @@ std::string DefaultSceneName() {
   return names.empty() ? std::string() : names.front();
 }
 
-bool AppLoop::Prepare(std::string&) { return true; }
+AppLoop::~AppLoop() {
+  if (_trace) _trace->Stop();
+}
+
+bool AppLoop::Prepare(std::string& error) {
+  _originTime = Time::unscaledTime;
+  if (!_opts.script.empty()) {
+    std::vector<ScriptAction> actions;
+    if (!LoadScript(_opts.script, actions, error)) return false;
+    _script = std::make_unique<ScriptPlayer>(_opts.script, std::move(actions));
+  }
+  if (_opts.trace.empty() && !_script) return true;
+  _trace = std::make_unique<Trace>();
+  if (!_opts.trace.empty() && !_trace->Open(_opts.trace, error)) return false;
+  if (_script) _trace->onEvent = [this](const TraceEvent& e) { _script->Observe(e); };
+  _trace->Start(_originTime, Time::frameCount);
+  return true;
+}
 
 void AppLoop::PollInput() {
   std::vector<InputEvent> events;
@@ -75,23 +94,46 @@ int AppLoop::Run() {
       if (dt > 0.1f) dt = 0.1f;  // a stall (drag of the window) must not warp the game
       if (dt <= 0) dt = 1e-4f;
     }
+    // Scripted input goes in before the frame that sees it.
+    if (_script && _script->Advance(Time::unscaledTime - _originTime) == ScriptPlayer::State::Failed) {
+      Log::Error(_script->error());
+      _exitCode = 5;
+      break;
+    }
     Engine::Step(dt);
     ++_frames;
     if (!_opts.screenshot.empty() && !_screenshotDone) {
       double at = _opts.screenshotAt.value_or(0);
       if (Time::unscaledTime + 1e-9 >= at) {
         _screenshotDone = true;
-        if (!_backend.SaveScreenshot(_opts.screenshot)) _exitCode = 1;
-        else Log::Info("Screenshot written to " + _opts.screenshot);
+        if (!_backend.SaveScreenshot(_opts.screenshot))
+          _exitCode = 1;
+        else
+          Log::Info("Screenshot written to " + _opts.screenshot);
       }
     }
+    if (_trace) _trace->FlushFile();
+    // Headless, the script is the player: its end (after the frame that saw
+    // its last input) is the end of the run. A window hands over to the mouse.
+    if (_script && _opts.headless && _script->state() == ScriptPlayer::State::Finished) break;
   }
   Engine::pollInput = nullptr;
   if (!_opts.screenshot.empty() && !_screenshotDone) {
     Log::Error("The run ended before the screenshot time; no screenshot written.");
-    _exitCode = 1;
+    if (_exitCode == 0) _exitCode = 1;
   }
+  Finish();
   return _exitCode;
+}
+
+void AppLoop::Finish() {
+  // A quit flushes; tracing it here keeps the flush before the quit line.
+  Settings::Flush();
+  if (!_trace) return;
+  TraceEvent m;
+  m["code"] = _exitCode;
+  _trace->Emit("quit", m);
+  _trace->Stop();
 }
 
 }  // namespace gk

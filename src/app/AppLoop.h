@@ -1,9 +1,12 @@
 #pragma once
 // The program's frame loop, shared by the window and headless runs. Headless
 // runs step a fixed delta on both clocks, so a seed always gives the same run.
+#include <memory>
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/Script.h"
+#include "app/Trace.h"
 #include "platform/Backend.h"
 
 namespace gk {
@@ -11,19 +14,28 @@ namespace gk {
 class AppLoop {
  public:
   AppLoop(const AppOptions& opts, Backend& backend) : _opts(opts), _backend(backend) {}
-  // Opens script and trace files; false with a message on failure.
+  ~AppLoop();
+  AppLoop(const AppOptions&&, Backend&) = delete;  // keeps a reference to the options
+  // Opens script and trace files and starts tracing; false with a message on
+  // failure (the app exits with 5). Call after Engine::Init and before the
+  // first scene loads, so the trace sees it.
   bool Prepare(std::string& error);
-  // Runs until quit, the frame/second limit, or the end of a script. Returns the exit code.
+  // Runs until quit, the frame/second limit, or (headless) the end of the
+  // script. Returns the exit code: 5 when the script failed.
   int Run();
 
  private:
   void PollInput();
   bool LimitReached() const;
+  void Finish();
   const AppOptions& _opts;
   Backend& _backend;
   bool _screenshotDone = false;
   long _frames = 0;
   int _exitCode = 0;
+  std::unique_ptr<Trace> _trace;  // also runs without a file when a script waits on events
+  std::unique_ptr<ScriptPlayer> _script;
+  double _originTime = 0;
 };
 
 // The scene the program opens without --scene.

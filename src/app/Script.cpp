@@ -19,11 +19,19 @@ using Kind = ScriptAction::Kind;
 
 // In the order of the Key enum, from Key::Space.
 constexpr std::array<const char*, static_cast<size_t>(Key::Count) - 1> kKeyNames = {
-    "Space", "Escape", "Return", "Backspace", "Tab",  "Delete", "LeftShift", "RightShift", "LeftControl",
-    "RightControl", "LeftAlt", "RightAlt", "Left", "Right", "Up", "Down", "F1", "F2", "F3", "F4", "F5", "F6",
-    "F7", "F8", "F9", "F10", "F11", "F12", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N",
-    "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "Num0", "Num1", "Num2", "Num3", "Num4", "Num5",
-    "Num6", "Num7", "Num8", "Num9"};
+    "Space",   "Escape",    "Return",     "Backspace",   "Tab",
+    "Delete",  "LeftShift", "RightShift", "LeftControl", "RightControl",
+    "LeftAlt", "RightAlt",  "Left",       "Right",       "Up",
+    "Down",    "F1",        "F2",         "F3",          "F4",
+    "F5",      "F6",        "F7",         "F8",          "F9",
+    "F10",     "F11",       "F12",        "A",           "B",
+    "C",       "D",         "E",          "F",           "G",
+    "H",       "I",         "J",          "K",           "L",
+    "M",       "N",         "O",          "P",           "Q",
+    "R",       "S",         "T",          "U",           "V",
+    "W",       "X",         "Y",          "Z",           "Num0",
+    "Num1",    "Num2",      "Num3",       "Num4",        "Num5",
+    "Num6",    "Num7",      "Num8",       "Num9"};
 static_assert(static_cast<int>(Key::Num9) == static_cast<int>(kKeyNames.size()),
               "key names must follow the Key enum");
 
@@ -122,7 +130,8 @@ Key KeyFromName(std::string_view name) {
     if (k.size() != name.size()) continue;
     bool same = true;
     for (size_t c = 0; c < k.size() && same; ++c)
-      same = std::tolower(static_cast<unsigned char>(k[c])) == std::tolower(static_cast<unsigned char>(name[c]));
+      same =
+          std::tolower(static_cast<unsigned char>(k[c])) == std::tolower(static_cast<unsigned char>(name[c]));
     if (same) return static_cast<Key>(i + 1);
   }
   return Key::None;
@@ -213,7 +222,8 @@ bool ParseScriptLine(std::string_view text, std::optional<ScriptAction>& out, st
       break;
     case Kind::Wait:
       if (!j.contains("for") || !j["for"].is_object() || j["for"].empty()) {
-        error = "\"for\" must be an object of trace members, such as {\"ev\": \"panel\", \"path\": \"WinBoard\"}";
+        error =
+            "\"for\" must be an object of trace members, such as {\"ev\": \"panel\", \"path\": \"WinBoard\"}";
         return false;
       }
       a.waitFor = j["for"];
@@ -262,7 +272,8 @@ GameObject* FindObjectByPath(std::string_view path) {
   size_t start = 0;
   while (true) {
     size_t slash = path.find('/', start);
-    parts.push_back(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+    parts.push_back(
+        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
@@ -310,13 +321,14 @@ void ScriptPlayer::Observe(const TraceEvent& event) {
   if (_state != State::Running || _next >= _actions.size()) return;
   const uint64_t seq = _nextSeq++;
   const ScriptAction& current = _actions[_next];
-  if (current.kind == Kind::Wait && _started) {
-    if (!_matchedSeq && Matches(event, current.waitFor)) _matchedSeq = seq;
+  if (current.kind == Kind::Wait && _started && !_matchedSeq && Matches(event, current.waitFor)) {
+    _matchedSeq = seq;
     return;
   }
-  // Only the action after this one can be a wait that looks back at it.
-  if (_next + 1 < _actions.size() && _actions[_next + 1].kind == Kind::Wait) _seen.push_back({seq, event});
-  else if (current.kind == Kind::Wait) _seen.push_back({seq, event});
+  // Keep what a coming wait may look back at; Begin and CheckWait drop the
+  // events that fall outside its window.
+  const bool nextIsWait = _next + 1 < _actions.size() && _actions[_next + 1].kind == Kind::Wait;
+  if ((current.kind == Kind::Wait && !_started) || nextIsWait) _seen.push_back({seq, event});
 }
 
 ScriptPlayer::State ScriptPlayer::Advance(double now) {
@@ -329,7 +341,7 @@ ScriptPlayer::State ScriptPlayer::Advance(double now) {
       _done = false;
       _phase = 0;
       _startedAt = now;
-      if (!Begin(a, now)) return _state;
+      if (!Begin(a)) return _state;
     } else if (!Continue(a, now)) {
       return _state;
     }
@@ -353,8 +365,7 @@ bool ScriptPlayer::Resolve(const ScriptAction& a, const std::string& path, Ref<G
   return true;
 }
 
-bool ScriptPlayer::CheckWait(const ScriptAction& a) {
-  (void)a;
+bool ScriptPlayer::CheckWait() {
   if (!_matchedSeq) return false;
   // The event that ended this wait cannot end the next one too.
   while (!_seen.empty() && _seen.front().seq <= *_matchedSeq) _seen.pop_front();
@@ -363,20 +374,18 @@ bool ScriptPlayer::CheckWait(const ScriptAction& a) {
   return true;
 }
 
-bool ScriptPlayer::Begin(const ScriptAction& a, double now) {
-  (void)now;
+bool ScriptPlayer::Begin(const ScriptAction& a) {
   if (a.kind == Kind::Wait) {
     for (const Seen& s : _seen)
       if (Matches(s.event, a.waitFor)) {
         _matchedSeq = s.seq;
         break;
       }
-    CheckWait(a);
+    CheckWait();
     return true;
   }
   // This action's effects are what a following wait looks at.
   _seen.clear();
-  _actionStartSeq = _nextSeq;
   switch (a.kind) {
     case Kind::Press:
     case Kind::Move:
@@ -444,7 +453,7 @@ bool ScriptPlayer::Continue(const ScriptAction& a, double now) {
       return true;
     }
     case Kind::Wait:
-      if (CheckWait(a)) return true;
+      if (CheckWait()) return true;
       if (now - _startedAt + 1e-9 >= a.timeout)
         return Fail(a, "no event matched " + a.waitFor.dump() + " within " + Json(a.timeout).dump() + " s");
       return true;

@@ -76,12 +76,12 @@ class ScriptPlayer {
   static bool Matches(const TraceEvent& event, const nlohmann::ordered_json& pattern);
 
  private:
-  bool Begin(const ScriptAction& a, double now);
+  bool Begin(const ScriptAction& a);
   bool Continue(const ScriptAction& a, double now);
   void Complete(double now);
   bool Fail(const ScriptAction& a, const std::string& fault);
   bool Resolve(const ScriptAction& a, const std::string& path, Ref<GameObject>& out);
-  bool CheckWait(const ScriptAction& a);
+  bool CheckWait();
 
   std::string _file;
   std::vector<ScriptAction> _actions;
@@ -106,7 +106,6 @@ class ScriptPlayer {
   };
   std::deque<Seen> _seen;
   uint64_t _nextSeq = 0;
-  uint64_t _actionStartSeq = 0;
   std::optional<uint64_t> _matchedSeq;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <typeindex>
 
 #include "attacks/AttackMath.h"
 #include "enemies/EnemyBehaviour.h"
@@ -17,15 +18,37 @@ namespace {
 constexpr float kRadPerDeg = 0.017453292f;
 constexpr float kDegPerRad = 57.29578f;
 
+// The enemies of the scene, in scene order. Every target query of every
+// projectile reads it, so it is not rebuilt by walking the scene each time:
+// the engine's component list only grows during a frame, so new components
+// are checked for enemies as they appear, and once per frame the whole list
+// is checked (the engine compacts it between frames). The scene walk that
+// gives the order runs only when the set of enemies changed.
 struct EnemyCache {
   long frame = -1;
-  size_t componentCount = 0;
-  ObjectId lastComponent;
+  size_t scanned = 0;                 // components of the engine list already checked
+  const Component* anchor = nullptr;  // the last of them, to notice a reset list
+  Ref<Component> anchorRef;
+  std::vector<ObjectId> ids;  // enemies in component order, to compare sets
   std::vector<Ref<EnemyBehaviour>> refs;
 };
 EnemyCache& Cache() {
   static EnemyCache c;
   return c;
+}
+
+bool IsEnemy(const Component* c) { return c && c->Kind() == std::type_index(typeid(EnemyBehaviour)); }
+
+void Rebuild(EnemyCache& c) {
+  c.refs.clear();
+  for (EnemyBehaviour* e : FindObjectsOfType<EnemyBehaviour>(true)) c.refs.emplace_back(e);
+}
+
+void Remember(EnemyCache& c, const std::vector<Component*>& all) {
+  c.frame = Time::frameCount;
+  c.scanned = all.size();
+  c.anchor = all.empty() ? nullptr : all.back();
+  c.anchorRef = c.anchor;
 }
 
 bool IsLiveObject(const GameObject* g) { return g && !g->isDestroyed() && g->activeInHierarchy(); }
@@ -35,21 +58,35 @@ void VisitObjects(GameObject* g, const std::function<void(GameObject*)>& fn) {
   for (Transform* c : g->transform()->children()) VisitObjects(c->gameObject(), fn);
 }
 
-const std::vector<Ref<EnemyBehaviour>>& SceneEnemies() {
+}  // namespace
+
+const std::vector<Ref<EnemyBehaviour>>& Bullet::SceneEnemies() {
   EnemyCache& c = Cache();
   const auto& all = Engine::allComponents();
-  ObjectId last = all.empty() || !all.back() ? ObjectId{} : all.back()->instanceId();
-  if (c.frame != Time::frameCount || c.componentCount != all.size() || !(c.lastComponent == last)) {
-    c.frame = Time::frameCount;
-    c.componentCount = all.size();
-    c.lastComponent = last;
-    c.refs.clear();
-    for (EnemyBehaviour* e : FindObjectsOfType<EnemyBehaviour>(true)) c.refs.emplace_back(e);
+  bool sameList = c.frame == Time::frameCount && c.scanned <= all.size() && c.anchorRef.get() == c.anchor &&
+                  (c.scanned == 0 ? c.anchor == nullptr : all[c.scanned - 1] == c.anchor);
+  if (sameList) {
+    bool added = false;
+    for (size_t i = c.scanned; i < all.size(); ++i)
+      if (IsEnemy(all[i])) {
+        c.ids.push_back(all[i]->instanceId());
+        added = true;
+      }
+    if (added) Rebuild(c);
+    Remember(c, all);
+    return c.refs;
   }
+  std::vector<ObjectId> ids;
+  ids.reserve(c.ids.size());
+  for (const Component* comp : all)
+    if (IsEnemy(comp)) ids.push_back(comp->instanceId());
+  if (ids != c.ids) {
+    c.ids = std::move(ids);
+    Rebuild(c);
+  }
+  Remember(c, all);
   return c.refs;
 }
-
-}  // namespace
 
 // Enemies may die or be switched off between queries of one frame, so
 // liveness is tested on every call.
@@ -171,15 +208,15 @@ Transform* Bullet::FindClosestEnemyTransform() const {
   Vec3 p = transform()->position();
   Transform* best = nullptr;
   float bestD = 0;
+  // Distance first: liveness is the dearer test, and only a closer enemy needs it.
   for (auto& r : SceneEnemies()) {
     EnemyBehaviour* e = r.get();
-    if (!e || !IsLiveObject(e->gameObject())) continue;
+    if (!e) continue;
     float d = AttackMath::Dist(p, e->transform()->position());
-    if (d > 5.0f) continue;
-    if (!best || d < bestD) {
-      best = e->transform();
-      bestD = d;
-    }
+    if (d > 5.0f || (best && d >= bestD)) continue;
+    if (!IsLiveObject(e->gameObject())) continue;
+    best = e->transform();
+    bestD = d;
   }
   return best;
 }

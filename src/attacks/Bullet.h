@@ -46,6 +46,10 @@ class Bullet final : public Behaviour<Bullet> {
   // only when components were created since the last one, so the
   // per-projectile queries stay cheap.
   static std::vector<EnemyBehaviour*> LiveEnemies();
+  // Every enemy of the scene in scene order, live or not: for per-frame hit
+  // tests that test liveness only for the enemies they reach. Walk it by
+  // index: damage dealt during the walk may rebuild it.
+  static const std::vector<Ref<EnemyBehaviour>>& SceneEnemies();
   static bool IsLive(const Transform* t);
 
  private:

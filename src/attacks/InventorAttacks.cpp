@@ -70,15 +70,17 @@ Routine Bullet::CogFlyRoutine(float planeZ) {
     Vec3 heading = Flat(_direction).normalized();
     Vec3 next = prev + heading * (kSpeed * dt);
     next.z = planeZ;
-    for (EnemyBehaviour* e : LiveEnemies()) {
-      Ref<EnemyBehaviour> ref(e);
-      if (std::find(hitSet.begin(), hitSet.end(), ref) != hitSet.end()) continue;
+    const auto& enemies = SceneEnemies();
+    for (size_t i = 0; i < enemies.size(); ++i) {
+      EnemyBehaviour* e = enemies[i].get();
+      if (!e) continue;
       Vec3 ep = e->transform()->position();
       Vec3 cp = ClosestPointOnSegment(Flat(prev), Flat(next), Flat(ep));
-      if (Dist(ep, cp) <= kHit) {
-        e->ApplyDamage(_damage);
-        hitSet.push_back(ref);
-      }
+      if (Dist(ep, cp) > kHit || !IsLive(e->transform())) continue;
+      Ref<EnemyBehaviour> ref(e);
+      if (std::find(hitSet.begin(), hitSet.end(), ref) != hitSet.end()) continue;
+      e->ApplyDamage(_damage);
+      hitSet.push_back(ref);
     }
     transform()->SetPosition(next);  // overrides the drift's own move
     if (Transform* v = visual.get()) v->Rotate(kSpin * dt);

@@ -135,10 +135,13 @@ Routine Bullet::ArrowRainArrow(Ref<Transform> target, float /*angleOffset*/) {
     Vec3 next = here + (h * v + Side(h) * w) * dt;
     transform()->SetPosition(next);
     if (Dist(next, here) > 0.0001f) transform()->SetRotationZ(FaceAngle(next - here));
-    for (EnemyBehaviour* e : LiveEnemies()) {
+    const auto& enemies = SceneEnemies();
+    for (size_t i = 0; i < enemies.size(); ++i) {
+      EnemyBehaviour* e = enemies[i].get();
+      if (!e) continue;
       Vec3 ep = e->transform()->position();
       Vec3 cp = ClosestPointOnSegment(Flat(prev), Flat(next), Flat(ep));
-      if (Dist2(ep, cp) <= 0.0784f) {
+      if (Dist2(ep, cp) <= 0.0784f && IsLive(e->transform())) {
         e->ApplyDamage(_damage);
         SetActiveChild("hit", true);
         co_await WaitSeconds(0.08f);

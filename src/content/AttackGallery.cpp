@@ -13,6 +13,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 #include "weapongrid/StaticWeapon.h"
+#include "weapongrid/TetrisWeaponManager.h"
 
 namespace gk {
 
@@ -118,6 +119,7 @@ void BuildAttackGallery(Scene&) {
   auto* weapon = weaponObj->AddComponent<StaticWeapon>();
   weapon->isActive = true;
   GameObject* deckObj = CreateGameObject("Deck", weaponObj->transform());
+  deckObj->SetActive(false);  // the deck takes its card when it is enabled
   deckObj->transform()->SetLocalPosition({0, 0, 0});
   auto* frame = deckObj->AddComponent<SpriteRenderer>();
   frame->sprite = "heroes/card_frame.svg";
@@ -127,7 +129,10 @@ void BuildAttackGallery(Scene&) {
   deck->staticWeapon = weapon;
   deck->GetNewSetting(AttackGallery::count, 10, 2.0f);
   deck->timer = 1.7f;  // the first volley comes soon after the scene opens
+  deckObj->SetActive(true);
   gallery->deck = deck;
+  // No weapon phase here; a flag left over from a battle would hold the deck.
+  TetrisWeaponManager::isTetrisScene = false;
 
   GameObject* hud = CreateGameObject("Hud");
   hud->AddComponent<Canvas>();

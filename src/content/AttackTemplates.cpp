@@ -120,7 +120,10 @@ GameObject* BuildFire(AttackType t) {
   if (t == AttackType::Inventor_Drone) bullet->areaRadius = 0.6f;
   GameObject* body = Child(root, "Bullet", true);
   AddSprite(body, look.body, look.size, look.tint);
-  if (look.trail) AddTrail(Child(root, "trail_vfx", false), look.trail, look.size);
+  // Balls and arrows switch their trail on as they spawn; the other flights
+  // never do, so theirs is authored on.
+  bool trailOn = t != AttackType::Wizard_MagicBall && t != AttackType::Samurai_ArrowRain;
+  if (look.trail) AddTrail(Child(root, "trail_vfx", trailOn), look.trail, look.size);
   if (look.hit) AddBurst(Child(root, "hit", false), look.hit, look.size * 2.2f, 0.4f);
   if (look.burst) AddBurst(Child(root, "hit_vfx", false), look.burst, 3.0f, 1.0f);
   if (look.bee) AddBurst(Child(root, "inv_bee_fx", false), "attacks/bee_fx.svg", look.size * 2.5f, 0.3f);

@@ -218,7 +218,9 @@ std::vector<int16_t> Synthesize(const SoundRecipe& recipe, int sampleRate) {
 void AudioSystem::SetBackend(Backend* backend) {
   _backend = backend;
   _applied = _paused || _focusPaused;
-  if (_backend) _backend->PauseAudio(_applied);
+  if (!_backend) return;
+  for (const auto& [id, recipe] : _clips) _backend->LoadSound(id, recipe);
+  _backend->PauseAudio(_applied);
 }
 
 void AudioSystem::Apply() {
@@ -249,7 +251,7 @@ void AudioSystem::SetFocusPaused(bool paused) {
 }
 
 void AudioSystem::Register(const std::string& id, const SoundRecipe& recipe) {
-  _clips.insert(id);
+  _clips[id] = recipe;
   if (_backend) _backend->LoadSound(id, recipe);
 }
 

@@ -10,6 +10,7 @@
 // from the start of the sound), so chords and overlaps are possible too.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <nlohmann/json_fwd.hpp>
 #include <set>
 #include <string>
@@ -57,6 +58,7 @@ std::vector<int16_t> Synthesize(const SoundRecipe& recipe, int sampleRate);
 // nothing audible, but onPlay still reports every request.
 class AudioSystem {
  public:
+  // Hands the backend every clip registered so far, and the pause state.
   static void SetBackend(Backend* backend);
   static Backend* backend() { return _backend; }
 
@@ -87,7 +89,7 @@ class AudioSystem {
   static inline bool _paused = false;
   static inline bool _focusPaused = false;
   static inline bool _applied = false;  // what the backend was last told
-  static inline std::set<std::string> _clips;
+  static inline std::map<std::string, SoundRecipe> _clips;
   static inline std::set<std::string> _warnedMissing;
 };
 

@@ -92,8 +92,10 @@ TEST_F(AttackWizard, StonesWithoutEnemiesArcUpAndOnlyTheMainOneBursts) {
   auto landed = BulletsOf(AttackType::Wizard_WizStone);
   ASSERT_EQ(landed.size(), 1u);
   Bullet* main = landed[0];
+  // Two units up plus the random landing offset, and the one drift step
+  // (3 units/s straight up) the stone takes on its landing frame.
   EXPECT_LT(std::fabs(main->transform()->position().x - starts[0].x), 0.26f);
-  EXPECT_NEAR(main->transform()->position().y - starts[0].y, 2.0f, 0.16f);
+  EXPECT_NEAR(main->transform()->position().y - starts[0].y, 2.0f + 3.0f / 60, 0.16f);
   EXPECT_TRUE(main->transform()->Find("hit_vfx")->gameObject()->activeSelf());
   EXPECT_FALSE(main->transform()->Find("Bullet")->gameObject()->GetComponent<Renderer>()->enabled());
   EXPECT_FLOAT_EQ(main->speed(), 0);
@@ -143,7 +145,11 @@ TEST_F(AttackWizard, DaggerAcceleratesAndTheWizardKindAlsoDrifts) {
     zone = CreateGameObject("Zone")->AddComponent<EnemyTarget>();
     Enemy({0, 40, 0});
     FireAt(kind, {0, 0, 0}, 1);
-    Bullet* lead = BulletsOf(kind).at(1);  // the first copy: no start delay
+    // The lead dagger, 0.25 ahead of the launcher, has no start delay.
+    Bullet* lead = nullptr;
+    for (Bullet* b : BulletsOf(kind))
+      if (Near(b->transform()->position(), {0, 0.25f, 0})) lead = b;
+    ASSERT_NE(lead, nullptr) << AttackTypeName(kind);
     Frames(60);
     float y0 = lead->transform()->position().y;
     Frames(1);
@@ -210,7 +216,7 @@ TEST_F(AttackInventor, EachCogHitsAnEnemyAtMostOnce) {
   // A cog stays within reach of the enemy for several frames; it must still hit once.
   EnemyBehaviour* e = Enemy({0, 1.5f, 0}, 1000);
   FireAt(AttackType::Inventor_Piercing_Cogs, {0, 0, 0}, 1, 4);
-  Frames(300);
+  Frames(320);  // the last cog leaves at 2.0 s and lives 3 s
   float hits = (1000 - e->health) / 4;
   EXPECT_GE(hits, 1);
   EXPECT_LE(hits, 6);

@@ -115,10 +115,14 @@ class DeckAnimator : public AttackTest {
     GameObject* proxy = CreateGameObject("Proxy");
     fill = proxy->AddComponent<Image>();
     weapon->dragProxy = fill;
-    deck = CreateGameObject("Deck", w->transform())->AddComponent<CardDeckAnimator>();
+    // Authored like a template: the deck picks its card when it is enabled.
+    GameObject* d = CreateGameObject("Deck", w->transform());
+    d->SetActive(false);
+    deck = d->AddComponent<CardDeckAnimator>();
     deck->cards = {&card};
     deck->staticWeapon = weapon;
     deck->GetNewSetting(1, 5, 2);
+    d->SetActive(true);
     Enemy({0, 2, 0});
     Frames(1, 0);  // components start before their first fixed step
   }
@@ -189,7 +193,9 @@ TEST_F(DeckAnimator, UnlinkedOrEmptyDeckNeverFires) {
 }
 
 TEST_F(DeckAnimator, PutsTheDeckBackOnTheCardFaceAndRevertsOnlyTheLastShot) {
-  Time::fixedDeltaTime = 0.02f;
+  // Binary fractions, so the timer reaches each interval on the step it should.
+  constexpr float kStep = 0.03125f;
+  Time::fixedDeltaTime = kStep;
   auto wiz = std::make_shared<Material>();
   auto other = std::make_shared<Material>();
   GameObject* host = CreateGameObject("Weapon2");
@@ -212,8 +218,9 @@ TEST_F(DeckAnimator, PutsTheDeckBackOnTheCardFaceAndRevertsOnlyTheLastShot) {
   deck2->revertMaterialAfterFire = true;
   deck2->cards = {&card};
   deck2->staticWeapon = w2;
-  deck2->GetNewSetting(1, 1, 0.1f);
+  deck2->GetNewSetting(1, 1, 0.125f);
   d->SetActive(true);
+  Frames(1, 0);  // started, so its first fixed step comes with the next frame
 
   EXPECT_EQ(faceRenderer->sharedMaterial(), wiz);
   EXPECT_FALSE(faceRenderer->HasPropertyBlock());
@@ -221,16 +228,16 @@ TEST_F(DeckAnimator, PutsTheDeckBackOnTheCardFaceAndRevertsOnlyTheLastShot) {
   EXPECT_EQ(wiz->GetVector("_BaseMap_ST"), Vec4(1, 1, 0, 0));
   EXPECT_FLOAT_EQ(deck2->cardAnim->speed, 1);
 
-  // Shots at 0.1 s and 0.2 s; the first re-application (due 0.35 s) must not run.
+  // Shots at 0.125 s and 0.25 s; the first re-application (due 0.375 s) must not run.
   auto clear = [&] { wiz->SetTexture("_BaseMap", ""); };
-  Frames(5, 0.02f);
+  Frames(4, kStep);
   clear();
-  Frames(5, 0.02f);
+  Frames(4, kStep);
   deck2->PauseFiring();
   clear();
-  Frames(10, 0.02f);  // 0.40 s
+  Frames(6, kStep);  // 0.4375 s
   EXPECT_EQ(wiz->GetTexture("_BaseMap"), "");
-  Frames(6, 0.02f);  // 0.52 s
+  Frames(4, kStep);  // 0.5625 s
   EXPECT_EQ(wiz->GetTexture("_BaseMap"), "heroes/card_frame.svg");
 }
 

@@ -203,6 +203,10 @@ TEST_F(AudioSystemTest, LoadsRecipesByFileNameAndSkipsFaultyOnes) {
 
   EXPECT_EQ(AudioSystem::LoadRecipes(dir / "nowhere"), 0);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "nowhere/sounds"));
+
+  RecordingBackend later;  // a backend that comes after the loading gets every clip
+  AudioSystem::SetBackend(&later);
+  EXPECT_EQ(later.loaded, (std::vector<std::string>{"Click", "Coin"}));
 }
 
 TEST_F(AudioSystemTest, PlayPauseMuteAndTraces) {

@@ -44,9 +44,9 @@ class SdlBackend final : public Backend {
   bool ReadPixels(std::vector<uint8_t>& rgba) override;
   Vec2 ImageSize(const std::string& image) override { return _images->NativeSize(image); }
   TextMetrics MeasureText(const DrawText& t) override { return _text->Measure(t, _scale); }
-  void LoadSound(const std::string& id, const SoundRecipe& recipe) override { _mixer.Load(id, recipe); }
-  void PlaySound(const std::string& id, float volume) override { _mixer.Play(id, volume); }
-  void PauseAudio(bool paused) override { _mixer.SetPaused(paused); }
+  void LoadSound(const std::string& id, const SoundRecipe& recipe) override { _mixer->Load(id, recipe); }
+  void PlaySound(const std::string& id, float volume) override { _mixer->Play(id, volume); }
+  void PauseAudio(bool paused) override { _mixer->SetPaused(paused); }
   void ToggleFullscreen() override;
 
  private:
@@ -67,8 +67,8 @@ class SdlBackend final : public Backend {
   SDL_Surface* _target = nullptr;  // headless frame
   std::unique_ptr<sdl::ImageCache> _images;
   std::unique_ptr<sdl::TextCache> _text;
-  std::unique_ptr<sdl::VariantCache> _variants;  // software renderers only
-  sdl::Mixer _mixer;
+  std::unique_ptr<sdl::VariantCache> _variants;                         // software renderers only
+  std::unique_ptr<sdl::Mixer> _mixer = std::make_unique<sdl::Mixer>();  // closed before SDL quits
   float _scale = 1;  // output pixels per logical pixel (high-DPI, large windows)
   struct Clip {
     SDL_Rect rect;
@@ -135,11 +135,12 @@ bool SdlBackend::Init() {
   _images = std::make_unique<sdl::ImageCache>(_renderer, _opts.contentDir + "/sprites", software);
   _text = std::make_unique<sdl::TextCache>(_renderer, _opts.contentDir + "/fonts");
   UpdateScale();
-  if (!_opts.headless && !_opts.mute) _mixer.Open();
+  if (!_opts.headless && !_opts.mute) _mixer->Open();
   return true;
 }
 
 SdlBackend::~SdlBackend() {
+  _mixer.reset();
   _variants.reset();
   _images.reset();
   _text.reset();
