@@ -54,11 +54,11 @@ void AppLoop::PollInput() {
         break;
       case InputEvent::Type::FocusLost:
         // A phone game may be killed once it is in the background.
-        AudioSystem::SetPaused(true);
+        AudioSystem::SetFocusPaused(true);
         Settings::Flush();
         break;
       case InputEvent::Type::FocusGained:
-        AudioSystem::SetPaused(false);
+        AudioSystem::SetFocusPaused(false);
         break;
       case InputEvent::Type::KeyDown:
         if (e.key == static_cast<int>(Key::F11)) _backend.ToggleFullscreen();

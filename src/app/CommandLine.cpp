@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 #include <system_error>
 
 namespace gk {
@@ -39,11 +39,15 @@ std::string OneLine(std::string s) {
 CLI::Validator WindowSize() {
   return CLI::Validator(
       [](std::string& value) -> std::string {
-        static const std::regex re("([0-9]{1,5})x([0-9]{1,5})");
-        std::smatch m;
-        if (!std::regex_match(value, m, re))
+        // Plain parsing: std::regex trips false uninitialised warnings under the sanitizers.
+        auto digits = [](std::string_view d) {
+          return !d.empty() && d.size() <= 5 && d.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        size_t x = value.find('x');
+        std::string_view sv(value);
+        if (x == std::string::npos || !digits(sv.substr(0, x)) || !digits(sv.substr(x + 1)))
           return "expected WIDTHxHEIGHT, e.g. 540x960, got '" + value + "'";
-        int w = std::stoi(m[1]), h = std::stoi(m[2]);
+        int w = std::stoi(value.substr(0, x)), h = std::stoi(value.substr(x + 1));
         if (w < 64 || h < 64 || w > 16384 || h > 16384)
           return "window size " + value + " is outside 64x64 .. 16384x16384";
         return "";

@@ -90,7 +90,7 @@ void AddTrail(GameObject* g, const char* sprite, float size) {
   ps->main.startSpeed = {0.05f, 0.2f};
   ps->main.startSize = {size * 0.5f, size * 0.8f};
   ps->emission.bursts.clear();
-  ps->emission.rateOverTime = 40;
+  ps->emission.rateOverTime = 24;  // enough to read as a streak; hundreds fly at once
   ps->lifetime.endSizeFactor = 0.2f;
   ps->lifetime.endAlpha = 0;
   ps->sortingOrder = 4;

@@ -72,28 +72,66 @@ Text* Label(const char* name, Transform* parent, float x, float y, float w, floa
   return t;
 }
 
-Button* MakeButton(const char* name, Transform* parent, float x, float y, float w, float h,
-                   const char* caption, Color fill) {
+Image* Picture(const char* name, Transform* parent, float x, float y, float w, float h, const char* sprite) {
+  auto* img = UiRect(name, parent, x, y, w, h)->AddComponent<Image>();
+  img->sprite = sprite;
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  return img;
+}
+
+Text* Outlined(Text* t, float width = 3) {
+  t->outlineWidth = width;
+  t->outlineColor = Color::Rgb255(18, 21, 38);
+  return t;
+}
+
+Button* MakeButton(const char* name, Transform* parent, float x, float y, float w, float h, const char* caption,
+                   const char* sprite) {
   GameObject* g = UiRect(name, parent, x, y, w, h);
-  auto* img = g->AddComponent<Image>();
-  img->color = fill;
-  img->cornerRadius = 18;
+  g->AddComponent<Image>()->sprite = sprite;
   auto* b = g->AddComponent<Button>();
-  Label("Label", g->transform(), 0, 0, w, h, caption, 44);
+  // The face of the button art is its upper four fifths; the rest is the bevel.
+  Outlined(Label("Label", g->transform(), 0, 0, w, h * 0.8f, caption, 50));
   return b;
 }
 
-GameObject* Board(const char* name, Transform* parent, const char* title, Color accent, Text** titleOut) {
+// A counter on the top bar: a dark pill with an icon and a number.
+Text* Counter(const char* name, Transform* parent, float x, float y, const char* icon) {
+  GameObject* pill = UiRect(name, parent, x, y, 240, 54);
+  auto* bg = pill->AddComponent<Image>();
+  bg->color = Color::Rgb255(13, 16, 34);
+  bg->cornerRadius = 27;
+  bg->raycastTarget = false;
+  Text* t = Outlined(Label("Value", pill->transform(), 72, 0, 156, 54, "0", 38));
+  t->alignment = TextAnchor::MiddleLeft;
+  return t;
+}
+
+// The end-of-level boards: ribbon title, emblem, a line under it, two buttons.
+struct EndBoard {
+  GameObject* board;
+  Text* line;
+  Button* cont;
+  Button* restart;
+};
+
+EndBoard MakeEndBoard(const char* name, Transform* parent, const char* title, const char* emblem,
+                      const char* contCaption, const char* restartCaption, const char* restartSprite) {
   GameObject* board = Stretch(name, parent);
-  board->AddComponent<Image>()->color = Color(0, 0, 0, 0.55f);
+  board->AddComponent<Image>()->color = Color(0.02f, 0.03f, 0.08f, 0.72f);
   board->AddComponent<CanvasGroup>();
-  GameObject* panel = UiRect("Panel", board->transform(), 140, 560, 800, 800);
-  auto* img = panel->AddComponent<Image>();
-  img->color = kNavy;
-  img->cornerRadius = 40;
-  Text* t = Label("Title", panel->transform(), 0, 60, 800, 200, title, 80, accent);
-  if (titleOut) *titleOut = t;
-  return board;
+  Transform* b = board->transform();
+  UiRect("Panel", b, 90, 470, 900, 1010)->AddComponent<Image>()->sprite = "ui/panel.svg";
+  Picture("Glow", b, 240, 500, 600, 600, "ui/glow.svg")->color = Color(1, 1, 1, 0.3f);
+  Picture("Emblem", b, 330, 570, 420, 420, emblem);
+  Picture("Ribbon", b, 180, 390, 720, 170, "ui/ribbon.svg");
+  // The ribbon's band is its upper two thirds.
+  Outlined(Label("Title", b, 290, 402, 500, 100, title, 68), 4);
+  Text* line = Outlined(Label("Reward", b, 140, 1010, 800, 110, "", 56, Color::Rgb255(245, 197, 66)));
+  Button* cont = MakeButton("ContinueButton", b, 150, 1230, 370, 144, contCaption, "ui/button_blue.svg");
+  Button* restart = MakeButton("RestartButton", b, 560, 1230, 370, 144, restartCaption, restartSprite);
+  return {board, line, cont, restart};
 }
 
 }  // namespace
@@ -113,13 +151,12 @@ void BuildBattleScene(BattleContent& content) {
   bg->AddComponent<SpriteRenderer>()->sprite = "battle/background.svg";
   bg->GetComponent<SpriteRenderer>()->sortingOrder = -100;
 
-  // The fortress line enemies strike, just above the weapon panel.
+  // The line enemies strike. Its wall is drawn by the weapon panel, which
+  // carries it up over the field in the weapon phase and down onto this line
+  // for the fight, so the fortress shows in both.
   GameObject* fortress = CreateGameObject("Fortress");
   fortress->tag = "Fortress";
   fortress->transform()->SetPosition({0, -0.02f, 1});
-  auto* fsr = fortress->AddComponent<SpriteRenderer>();
-  fsr->sprite = "battle/fortress.svg";
-  fsr->size = {5.625f, 0.4f};
   auto* fcol = fortress->AddComponent<BoxCollider2D>();
   fcol->isTrigger = true;
   fcol->size = {5.625f, 0.4f};
@@ -142,47 +179,62 @@ void BuildBattleScene(BattleContent& content) {
   worldCanvas->sortingOrder = 1;
   DamageText::worldLayer = worldUi->transform();
 
-  // HUD
+  // HUD: one compact bar. Level on the left, wave and its progress in the
+  // middle, gold and gems stacked on the right.
   GameObject* hud = CreateGameObject("HUD");
   auto* canvas = hud->AddComponent<Canvas>();
   canvas->sortingOrder = 20;
   Transform* h = hud->transform();
   GameObject* top = UiRect("TopBar", h, 0, 0, 1080, 140);
   top->AddComponent<Image>()->color = kNavy;
-  GameObject* lvlBox = UiRect("LevelBox", h, 30, 30, 170, 80);
+  GameObject* edge = UiRect("TopBarEdge", h, 0, 140, 1080, 6);
+  edge->AddComponent<Image>()->color = Color(0, 0, 0, 0.35f);
+  edge->GetComponent<Image>()->raycastTarget = false;
+  GameObject* lvlBox = UiRect("LevelBox", h, 30, 30, 190, 80);
   lvlBox->AddComponent<Image>()->color = kFocus;
-  lvlBox->GetComponent<Image>()->cornerRadius = 18;
-  Text* levelTxt = Label("LevelText", lvlBox->transform(), 0, 0, 170, 80, "Lvl 1", 36);
-  Text* waveTxt = Label("WaveText", h, 340, 30, 400, 50, "Wave 1/1", 36);
-  GameObject* sliderObj = UiRect("WaveSlider", h, 340, 82, 400, 26);
+  lvlBox->GetComponent<Image>()->cornerRadius = 20;
+  Text* levelTxt = Outlined(Label("LevelText", lvlBox->transform(), 0, 0, 190, 80, "Lvl 1", 40));
+  Text* waveTxt = Outlined(Label("WaveText", h, 260, 20, 480, 56, "Wave 1/1", 40));
+  GameObject* sliderObj = UiRect("WaveSlider", h, 280, 84, 440, 30);
   auto* sliderBg = sliderObj->AddComponent<Image>();
   sliderBg->color = Color::Rgb255(13, 16, 34);
-  sliderBg->cornerRadius = 13;
+  sliderBg->cornerRadius = 15;
   GameObject* fill = Stretch("Fill", sliderObj->transform());
   auto* fillImg = fill->AddComponent<Image>();
   fillImg->color = kGreen;
-  fillImg->cornerRadius = 13;
+  fillImg->cornerRadius = 15;
   auto* slider = sliderObj->AddComponent<Slider>();
   slider->fillRect = fill->transform();
   slider->interactable = false;
-  GameObject* coinIcon = UiRect("CoinIcon", h, 834, 44, 52, 52);
-  coinIcon->AddComponent<Image>()->sprite = "fx/coin.svg";
-  Text* coinsTxt = Label("CoinsText", h, 894, 40, 160, 60, "0", 38);
-  coinsTxt->alignment = TextAnchor::MiddleLeft;
-  Text* healthTxt = Label("HealthText", h, 340, 1125, 400, 60, "100", 40);
+  Text* coinsTxt = Counter("CoinsCounter", h, 810, 12, "ui/coin_icon.svg");
+  coinsTxt->gameObject()->name = "CoinsText";
+  // Coins fly to this icon, so it is the counter's own object.
+  GameObject* coinIcon = UiRect("CoinIcon", h, 806, 7, 64, 64);
+  coinIcon->AddComponent<Image>()->sprite = "ui/coin_icon.svg";
+  coinIcon->GetComponent<Image>()->raycastTarget = false;
+  Text* gemsTxt = Counter("GemsCounter", h, 810, 76, "ui/gem_icon.svg");
+  gemsTxt->gameObject()->name = "GemsText";
+  Picture("GemIcon", h, 806, 71, 64, 64, "ui/gem_icon.svg");
   GameObject* coinFly = Stretch("CoinFlyContainer", h);
 
-  Text* roguelikeTitle = nullptr;
-  GameObject* win = Board("WinBoard", h, "Victory!", kGreen, nullptr);
-  Button* cont = MakeButton("ContinueButton", win->transform(), 190, 1100, 330, 120, "Continue", kFocus);
-  Button* restart = MakeButton("RestartButton", win->transform(), 560, 1100, 330, 120, "Next", kGreen);
-  GameObject* lose = Board("LoseBoard", h, "Defeat", kRed, nullptr);
-  Button* loseCont = MakeButton("ContinueButton", lose->transform(), 190, 1100, 330, 120, "Lobby", kFocus);
-  Button* loseRestart = MakeButton("RestartButton", lose->transform(), 560, 1100, 330, 120, "Retry", kRed);
-  GameObject* rogue = Board("RoguelikeBoard", h, "", Color::white(), &roguelikeTitle);
-  roguelikeTitle->fontSize = 48;
-  win->SetActive(false);
-  lose->SetActive(false);
+  EndBoard win = MakeEndBoard("WinBoard", h, "Victory!", "ui/victory.svg", "Continue", "Next",
+                              "ui/button_green.svg");
+  win.line->SetText("+" + std::to_string(content.prices.WinCoin));
+  Picture("RewardCoin", win.board->transform(), 330, 1033, 64, 64, "ui/coin_icon.svg");
+  EndBoard lose =
+      MakeEndBoard("LoseBoard", h, "Defeat", "ui/defeat.svg", "Lobby", "Retry", "ui/button_red.svg");
+  lose.line->SetText("The fortress has fallen");
+  lose.line->fontSize = 46;
+  lose.line->color = kRed;
+
+  GameObject* rogue = Stretch("RoguelikeBoard", h);
+  rogue->AddComponent<Image>()->color = Color(0.02f, 0.03f, 0.08f, 0.72f);
+  rogue->AddComponent<CanvasGroup>();
+  UiRect("Panel", rogue->transform(), 40, 560, 1000, 800)->AddComponent<Image>()->sprite = "ui/panel.svg";
+  // Two lines: what the choice is about, then what to do.
+  Text* roguelikeTitle = Outlined(Label("Title", rogue->transform(), 90, 590, 900, 150, "", 48), 3);
+  win.board->SetActive(false);
+  lose.board->SetActive(false);
   rogue->SetActive(false);
 
   CreateGameObject("EventSystem")->AddComponent<EventSystem>();
@@ -219,17 +271,17 @@ void BuildBattleScene(BattleContent& content) {
   ui->levelTxt = levelTxt;
   ui->waveTxt = waveTxt;
   ui->slider = sliderObj;
-  ui->healthTxt = healthTxt;
-  ui->winBoard = win;
-  ui->loseBoard = lose;
+  ui->gemsTxt = gemsTxt;
+  ui->winBoard = win.board;
+  ui->loseBoard = lose.board;
   ui->roguelikeBoard = rogue;
   ui->roguelikeText = roguelikeTitle;
   Ref<UIManager> uiRef(ui);
-  for (Button* b : {cont, loseCont})
+  for (Button* b : {win.cont, lose.cont})
     b->onClick.AddListener([uiRef] {
       if (uiRef) uiRef->OnClickContinue();
     });
-  for (Button* b : {restart, loseRestart})
+  for (Button* b : {win.restart, lose.restart})
     b->onClick.AddListener([uiRef] {
       if (uiRef) uiRef->RestartGame();
     });
@@ -253,7 +305,18 @@ void BuildBattleScene(BattleContent& content) {
   gm->enemyParent = enemies;
 
   BattleTemplates::WireEnemyTemplates(ui, canvas, coinFly->transform(), coinIcon->transform());
-  BuildWeaponPanel(cam, inventory, tetris);
+  // The fortress health rides on the panel's wall.
+  if (Transform* wall = BuildWeaponPanel(cam, inventory, tetris)) {
+    GameObject* pill = UiRect("HealthPill", wall, 40, 18, 250, 74);
+    auto* pillBg = pill->AddComponent<Image>();
+    pillBg->color = Color(0.05f, 0.06f, 0.13f, 0.85f);
+    pillBg->cornerRadius = 37;
+    pillBg->raycastTarget = false;
+    Picture("Heart", pill->transform(), 10, 7, 60, 60, "ui/heart.svg");
+    Text* healthTxt = Outlined(Label("HealthText", pill->transform(), 78, 0, 160, 74, "100", 44));
+    healthTxt->alignment = TextAnchor::MiddleLeft;
+    ui->healthTxt = healthTxt;
+  }
   managers->SetActive(true);
 }
 
