@@ -1,14 +1,12 @@
 #include "content/ContentCheck.h"
 
 #include <algorithm>
-
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "content/Scenes.h"
 #include "platform/Assets.h"
-
-#include <nlohmann/json.hpp>
 
 namespace gk {
 

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-
 namespace gk {
 
 // One fault in authored content: the file, the member path and what is wrong.

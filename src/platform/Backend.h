@@ -19,16 +19,17 @@ enum class TextVAlign : uint8_t { Top, Middle, Bottom };
 
 // Output pixels: origin top-left, y down, in the logical frame (e.g. 540 x 960).
 struct DrawSprite {
-  std::string image;  // path relative to content/sprites, e.g. "enemies/orc.svg"
-  float cx = 0, cy = 0;  // centre of the quad
-  float w = 0, h = 0;    // size of the quad before rotation
+  std::string image;      // path relative to content/sprites, e.g. "enemies/orc.svg"
+  float cx = 0, cy = 0;   // centre of the quad
+  float w = 0, h = 0;     // size of the quad before rotation
   float rotationDeg = 0;  // clockwise on screen
   bool flipX = false, flipY = false;
   Color tint{1, 1, 1, 1};
   BlendMode blend = BlendMode::Alpha;
   FillMethod fill = FillMethod::None;
   float fillAmount = 1;
-  int fillOrigin = 0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom,1 right,2 top,3 left
+  int fillOrigin =
+      0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom,1 right,2 top,3 left
   bool fillClockwise = true;
 };
 
@@ -42,8 +43,8 @@ struct DrawRect {
 };
 
 struct DrawText {
-  std::string text;  // UTF-8
-  std::string font;  // path relative to content/fonts; empty: the default font
+  std::string text;                  // UTF-8
+  std::string font;                  // path relative to content/fonts; empty: the default font
   float x = 0, y = 0, w = 0, h = 0;  // layout box, top-left
   float rotationDeg = 0;
   float size = 24;  // pixel height
@@ -101,7 +102,16 @@ struct DrawList {
 
 // Raw input as the backend saw it during one poll; positions in output pixels.
 struct InputEvent {
-  enum class Type : uint8_t { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Quit, FocusLost, FocusGained } type;
+  enum class Type : uint8_t {
+    PointerDown,
+    PointerUp,
+    PointerMove,
+    KeyDown,
+    KeyUp,
+    Quit,
+    FocusLost,
+    FocusGained
+  } type;
   float x = 0, y = 0;
   int key = 0;  // gk::Key value
 };
@@ -144,7 +154,7 @@ class Backend {
 
 struct BackendOptions {
   bool headless = true;
-  int width = 540, height = 960;   // logical size
+  int width = 540, height = 960;  // logical size
   int windowW = 540, windowH = 960;
   bool fullscreen = false;
   bool mute = false;

@@ -6,7 +6,7 @@
 namespace gk {
 
 struct Screen {
-  static inline int width = 540;   // logical output size in pixels
+  static inline int width = 540;  // logical output size in pixels
   static inline int height = 960;
 };
 

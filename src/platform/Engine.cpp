@@ -1,9 +1,9 @@
 #include "platform/Engine.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <unordered_map>
-
-#include <fmt/format.h>
 
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -62,7 +62,8 @@ void SceneManager::LoadScene(int buildIndex) {
       _pending = &e;
       return;
     }
-  Log::Error(fmt::format("Scene with build index {} is not in the build; staying in the current scene.", buildIndex));
+  Log::Error(fmt::format("Scene with build index {} is not in the build; staying in the current scene.",
+                         buildIndex));
 }
 
 void SceneManager::LoadScene(const std::string& name) {
@@ -143,7 +144,8 @@ void Engine::UnregisterComponent(Component* c) {
 }
 
 size_t Engine::liveComponentCount() {
-  return static_cast<size_t>(std::count_if(_components.begin(), _components.end(), [](Component* c) { return c; }));
+  return static_cast<size_t>(
+      std::count_if(_components.begin(), _components.end(), [](Component* c) { return c; }));
 }
 
 void Engine::CompactComponents() {
@@ -249,7 +251,6 @@ void Engine::Step(float realDelta) {
 void Engine::QueueDestroy(GameObject* g) { _destroyObjects.emplace_back(g); }
 void Engine::QueueDestroy(Component* c) { _destroyComponents.emplace_back(c); }
 
-
 void Engine::FlushDestroyQueue() {
   // Destroy callbacks may queue more destroys; loop until quiet.
   for (int guard = 0; guard < 64 && (!_destroyComponents.empty() || !_destroyObjects.empty()); ++guard) {
@@ -342,43 +343,43 @@ void Engine::FlushDestroyQueue() {
 bool GameObject::isTemplate() const { return _scene && !_scene->isLive(); }
 
 struct EngineAccess {
-static GameObject* NewObject(std::string name, Transform* parent, Scene* scene) {
-  auto owned = std::make_unique<GameObject>(std::move(name));
-  GameObject* g = owned.get();
-  if (parent) scene = parent->gameObject()->scene();
-  g->_scene = scene;
-  if (parent) {
-    g->transform()->_parent = parent;
-    parent->_children.push_back(g->transform());
-    parent->gameObject()->_ownedChildren.push_back(std::move(owned));
-    if (parent->isRect) g->transform()->isRect = true;
-  } else {
-    scene->_roots.push_back(std::move(owned));
+  static GameObject* NewObject(std::string name, Transform* parent, Scene* scene) {
+    auto owned = std::make_unique<GameObject>(std::move(name));
+    GameObject* g = owned.get();
+    if (parent) scene = parent->gameObject()->scene();
+    g->_scene = scene;
+    if (parent) {
+      g->transform()->_parent = parent;
+      parent->_children.push_back(g->transform());
+      parent->gameObject()->_ownedChildren.push_back(std::move(owned));
+      if (parent->isRect) g->transform()->isRect = true;
+    } else {
+      scene->_roots.push_back(std::move(owned));
+    }
+    if (scene->isLive()) Engine::RegisterComponent(g->transform());
+    g->transform()->_awoken = scene->isLive() && g->activeInHierarchy();
+    if (g->transform()->_awoken) g->transform()->_enabledCalled = true;
+    return g;
   }
-  if (scene->isLive()) Engine::RegisterComponent(g->transform());
-  g->transform()->_awoken = scene->isLive() && g->activeInHierarchy();
-  if (g->transform()->_awoken) g->transform()->_enabledCalled = true;
-  return g;
-}
 
-struct CloneState {
-  std::unordered_map<uint64_t, Object*> map;  // source id -> copy
-  static uint64_t Key(ObjectId id) { return (uint64_t(id.index) << 32) | id.gen; }
-};
-static GameObject* CloneTree(const GameObject* src, Transform* parent, Scene* scene, CloneState& st);
-static void AwakeTree(GameObject* g);
-static void RegisterTree(GameObject* g);
-static void MarkDestroyed(GameObject* g) {
-  g->VisitDepthFirst(
-      [](const GameObject* o) {
-        const_cast<GameObject*>(o)->_destroyPending = true;
-        return false;
-      },
-      true);
-}
-static bool IsPending(const GameObject* g) { return g->_destroyPending; }
-static void SetDestroyed(Component* c) { c->_destroyed = true; }
-static bool IsDestroyed(const Component* c) { return c->_destroyed; }
+  struct CloneState {
+    std::unordered_map<uint64_t, Object*> map;  // source id -> copy
+    static uint64_t Key(ObjectId id) { return (uint64_t(id.index) << 32) | id.gen; }
+  };
+  static GameObject* CloneTree(const GameObject* src, Transform* parent, Scene* scene, CloneState& st);
+  static void AwakeTree(GameObject* g);
+  static void RegisterTree(GameObject* g);
+  static void MarkDestroyed(GameObject* g) {
+    g->VisitDepthFirst(
+        [](const GameObject* o) {
+          const_cast<GameObject*>(o)->_destroyPending = true;
+          return false;
+        },
+        true);
+  }
+  static bool IsPending(const GameObject* g) { return g->_destroyPending; }
+  static void SetDestroyed(Component* c) { c->_destroyed = true; }
+  static bool IsDestroyed(const Component* c) { return c->_destroyed; }
 };
 
 GameObject* CreateGameObject(std::string name, Transform* parent) {
@@ -458,43 +459,15 @@ void EngineAccess::RegisterTree(GameObject* g) {
   for (auto& ch : g->_ownedChildren) RegisterTree(ch.get());
 }
 
-GameObject* Instantiate(const GameObject* tmpl, Transform* parent, bool worldPositionStays) {
+namespace {
+// Copies the hierarchy with every handle into it rewritten, placed by `place`
+// before any Awake so components see where they were spawned.
+template <class Place>
+GameObject* CloneInto(const GameObject* tmpl, Transform* parent, Place place) {
   if (!tmpl) {
     Log::Error("Instantiate: the template is missing.");
     return nullptr;
   }
-  Scene* scene = parent ? parent->gameObject()->scene() : &Engine::scene();
-  CloneState st;
-  CloneContext ctx;
-  CloneContext* prev = CloneContext::current;
-  CloneContext::current = &ctx;
-  GameObject* g = EngineAccess::CloneTree(tmpl, nullptr, scene, st);
-  CloneContext::current = prev;
-  for (ObjectId* h : ctx.handles) {
-    if (!h) continue;
-    auto it = st.map.find(CloneState::Key(*h));
-    if (it != st.map.end()) *h = it->second->instanceId();
-  }
-  Transform* t = g->transform();
-  if (parent) {
-    Vec3 wp = tmpl->transform()->position();
-    t->SetParent(parent, false);
-    if (worldPositionStays) t->SetPosition(wp);
-  }
-  t->MarkDirty();
-  if (scene->isLive()) {
-    EngineAccess::RegisterTree(g);
-    EngineAccess::AwakeTree(g);
-  }
-  return g;
-}
-
-GameObject* Instantiate(const GameObject* tmpl, Vec3 position, float rotationZ, Transform* parent) {
-  if (!tmpl) {
-    Log::Error("Instantiate: the template is missing.");
-    return nullptr;
-  }
-  // Place before Awake so components see their spawn position.
   Scene* scene = parent ? parent->gameObject()->scene() : &Engine::scene();
   CloneState st;
   CloneContext ctx;
@@ -509,13 +482,28 @@ GameObject* Instantiate(const GameObject* tmpl, Vec3 position, float rotationZ, 
   }
   Transform* t = g->transform();
   if (parent) t->SetParent(parent, false);
-  t->SetPosition(position);
-  t->SetRotationZ(rotationZ);
+  place(t);
+  t->MarkDirty();
   if (scene->isLive()) {
     EngineAccess::RegisterTree(g);
     EngineAccess::AwakeTree(g);
   }
   return g;
+}
+}  // namespace
+
+GameObject* Instantiate(const GameObject* tmpl, Transform* parent, bool worldPositionStays) {
+  Vec3 wp = tmpl ? tmpl->transform()->position() : Vec3{};
+  return CloneInto(tmpl, parent, [&](Transform* t) {
+    if (parent && worldPositionStays) t->SetPosition(wp);
+  });
+}
+
+GameObject* Instantiate(const GameObject* tmpl, Vec3 position, float rotationZ, Transform* parent) {
+  return CloneInto(tmpl, parent, [&](Transform* t) {
+    t->SetPosition(position);
+    t->SetRotationZ(rotationZ);
+  });
 }
 
 void Destroy(GameObject* g) {

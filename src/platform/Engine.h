@@ -25,7 +25,8 @@ struct Time {
 
 class Scene {
  public:
-  Scene(std::string name, int buildIndex, bool live) : name(std::move(name)), buildIndex(buildIndex), _live(live) {}
+  Scene(std::string name, int buildIndex, bool live)
+      : name(std::move(name)), buildIndex(buildIndex), _live(live) {}
   ~Scene();
   std::string name;
   int buildIndex;
@@ -132,10 +133,12 @@ GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent 
 GameObject* CreateTemplate(std::string name, Transform* parent = nullptr);
 
 // Clones a hierarchy. Handles pointing inside the source are rewritten to the copies.
-GameObject* Instantiate(const GameObject* tmpl, Vec3 position, float rotationZ = 0, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject* tmpl, Vec3 position, float rotationZ = 0,
+                        Transform* parent = nullptr);
 GameObject* Instantiate(const GameObject* tmpl, Transform* parent = nullptr, bool worldPositionStays = false);
 template <class T>
-T* Instantiate(const T* componentOfTemplate, Vec3 position, float rotationZ = 0, Transform* parent = nullptr) {
+T* Instantiate(const T* componentOfTemplate, Vec3 position, float rotationZ = 0,
+               Transform* parent = nullptr) {
   GameObject* g = Instantiate(componentOfTemplate->gameObject(), position, rotationZ, parent);
   return g ? g->template GetComponent<T>() : nullptr;
 }

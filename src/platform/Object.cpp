@@ -419,7 +419,8 @@ void GameObject::PropagateActive(bool becameActive) {
     if (GameObject* g = k.get(); g && g->_activeSelf) g->PropagateActive(becameActive);
 }
 
-bool GameObject::VisitDepthFirst(const std::function<bool(const GameObject*)>& fn, bool includeInactive) const {
+bool GameObject::VisitDepthFirst(const std::function<bool(const GameObject*)>& fn,
+                                 bool includeInactive) const {
   if (!includeInactive && !_activeSelf) return false;
   if (fn(this)) return true;
   for (auto& c : _ownedChildren)

@@ -44,7 +44,8 @@ void Routines::SetWait(RoutineSlot* s, std::coroutine_handle<> leaf, WaitKind k,
 RoutineHandle Routines::Start(Component* owner, Routine r) {
   if (!r.valid() || r.done()) return {};
   if (owner && !owner->gameObject()->activeInHierarchy()) {
-    Log::Error("Routine could not be started because the object '" + owner->gameObject()->name + "' is inactive.");
+    Log::Error("Routine could not be started because the object '" + owner->gameObject()->name +
+               "' is inactive.");
     return {};
   }
   auto slot = std::make_unique<RoutineSlot>();

@@ -164,7 +164,9 @@ class Routines {
 };
 
 // Convenience used by components: StartRoutine(this, Body()).
-inline RoutineHandle StartRoutine(Component* owner, Routine r) { return Routines::Start(owner, std::move(r)); }
+inline RoutineHandle StartRoutine(Component* owner, Routine r) {
+  return Routines::Start(owner, std::move(r));
+}
 inline void StopRoutine(RoutineHandle& h) {
   Routines::Stop(h);
   h = {};

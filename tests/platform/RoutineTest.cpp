@@ -1,10 +1,9 @@
-#include "platform/Routine.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/Routine.h"
 #include "tests/platform/EngineFixture.h"
 
 namespace gk {

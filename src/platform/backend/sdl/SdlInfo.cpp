@@ -11,8 +11,8 @@ namespace gk {
 
 namespace {
 std::string Ver(const char* name, const SDL_version& built, const SDL_version* running) {
-  std::string s = std::string(name) + " " + std::to_string(built.major) + "." + std::to_string(built.minor) + "." +
-                  std::to_string(built.patch);
+  std::string s = std::string(name) + " " + std::to_string(built.major) + "." + std::to_string(built.minor) +
+                  "." + std::to_string(built.patch);
   if (running)
     s += " (running " + std::to_string(running->major) + "." + std::to_string(running->minor) + "." +
          std::to_string(running->patch) + ")";
