@@ -1,6 +1,7 @@
 #include "app/AppLoop.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -82,6 +83,7 @@ bool AppLoop::LimitReached() const {
 
 int AppLoop::Run() {
   Engine::pollInput = [this] { PollInput(); };
+  const std::function<void()> savedRender = Engine::render;
   auto last = std::chrono::steady_clock::now();
   while (!Engine::quitRequested() && !LimitReached()) {
     float dt;
@@ -99,6 +101,13 @@ int AppLoop::Run() {
       Log::Error(_script->error());
       _exitCode = 5;
       break;
+    }
+    // Headless, nobody looks at frames: draw only the one a screenshot needs.
+    // Layout runs in LateUpdate, so skipping the draw changes nothing else.
+    if (_opts.headless) {
+      bool shotDue = !_opts.screenshot.empty() && !_screenshotDone &&
+                     Time::unscaledTime + dt + 1e-9 >= _opts.screenshotAt.value_or(0);
+      Engine::render = shotDue ? savedRender : nullptr;
     }
     Engine::Step(dt);
     ++_frames;
@@ -118,6 +127,7 @@ int AppLoop::Run() {
     if (_script && _opts.headless && _script->state() == ScriptPlayer::State::Finished) break;
   }
   Engine::pollInput = nullptr;
+  Engine::render = savedRender;
   if (!_opts.screenshot.empty() && !_screenshotDone) {
     Log::Error("The run ended before the screenshot time; no screenshot written.");
     if (_exitCode == 0) _exitCode = 1;

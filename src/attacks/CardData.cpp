@@ -12,45 +12,17 @@ namespace gk {
 namespace {
 
 using json = nlohmann::json;
-
-[[noreturn]] void Fault(const std::string& file, const std::string& path, const std::string& what) {
-  throw ContentError(file + ": " + path + ": " + what);
-}
-
-const json& Required(const json& obj, const char* key, const std::string& file, const std::string& path) {
-  if (!obj.contains(key)) Fault(file, path + "." + key, "missing");
-  return obj.at(key);
-}
-
-std::string String(const json& obj, const char* key, const std::string& file, const std::string& path,
-                   bool required) {
-  if (!obj.contains(key)) {
-    if (required) Fault(file, path + "." + key, "missing");
-    return {};
-  }
-  const json& v = obj.at(key);
-  if (!v.is_string()) Fault(file, path + "." + key, "expected a string");
-  return v.get<std::string>();
-}
-
-int Int(const json& obj, const char* key, int def, const std::string& file, const std::string& path) {
-  if (!obj.contains(key)) return def;
-  const json& v = obj.at(key);
-  if (!v.is_number_integer()) Fault(file, path + "." + key, "expected an integer");
-  int64_t n = v.get<int64_t>();
-  if (n < INT32_MIN || n > INT32_MAX) Fault(file, path + "." + key, "out of the 32-bit range");
-  return static_cast<int>(n);
-}
+using namespace jsonf;
 
 const json& List(const json& j, const char* key, const std::string& file) {
   if (!j.is_object()) Fault(file, "(root)", "expected an object");
-  const json& a = Required(j, key, file, "(root)");
+  const json& a = Member(j, key, file, "(root)");
   if (!a.is_array()) Fault(file, key, "expected an array");
   return a;
 }
 
 std::string Name(const json& e, const std::string& file, const std::string& path) {
-  const json& n = Required(e, "name", file, path);
+  const json& n = Member(e, "name", file, path);
   if (!n.is_string() || n.get<std::string>().empty()) Fault(file, path + ".name", "expected a name");
   return n.get<std::string>();
 }
@@ -68,10 +40,10 @@ void CardLibrary::ParseCards(const json& j, const std::string& file, const Templ
     card->name = Name(e, file, path);
     for (auto& other : out)
       if (other->name == card->name) Fault(file, path + ".name", "duplicate card \"" + card->name + "\"");
-    card->cardName = String(e, "cardName", file, path, false);
-    card->artwork = String(e, "artwork", file, path, false);
-    card->defaultBaseDmg = Int(e, "defaultBaseDmg", 0, file, path);
-    const json& kind = Required(e, "attackType", file, path);
+    card->cardName = OptString(e, "cardName", "", file, path);
+    card->artwork = OptString(e, "artwork", "", file, path);
+    card->defaultBaseDmg = OptInt(e, "defaultBaseDmg", 0, file, path);
+    const json& kind = Member(e, "attackType", file, path);
     if (kind.is_string()) {
       auto t = ParseAttackType(kind.get<std::string>());
       if (!t) Fault(file, path + ".attackType", "unknown attack type \"" + kind.get<std::string>() + "\"");
@@ -82,7 +54,7 @@ void CardLibrary::ParseCards(const json& j, const std::string& file, const Templ
     } else {
       Fault(file, path + ".attackType", "expected an attack type name or number");
     }
-    card->fireObjectName = String(e, "fireObject", file, path, true);
+    card->fireObjectName = RequiredString(e, "fireObject", file, path);
     if (known && !known(card->fireObjectName))
       Fault(file, path + ".fireObject", "unknown template \"" + card->fireObjectName + "\"");
     card->OnEnable();
@@ -102,10 +74,10 @@ void CardLibrary::ParseHeroes(const json& j, const std::string& file, const Temp
     hero->name = Name(e, file, path);
     for (auto& other : out)
       if (other->name == hero->name) Fault(file, path + ".name", "duplicate hero \"" + hero->name + "\"");
-    hero->heroName = String(e, "heroName", file, path, false);
-    hero->heroImg = String(e, "heroImg", file, path, false);
-    hero->cardImg = String(e, "cardImg", file, path, false);
-    hero->heroCardName = String(e, "heroCard", file, path, false);
+    hero->heroName = OptString(e, "heroName", "", file, path);
+    hero->heroImg = OptString(e, "heroImg", "", file, path);
+    hero->cardImg = OptString(e, "cardImg", "", file, path);
+    hero->heroCardName = OptString(e, "heroCard", "", file, path);
     if (known && !hero->heroCardName.empty() && !known(hero->heroCardName))
       Fault(file, path + ".heroCard", "unknown template \"" + hero->heroCardName + "\"");
     if (e.contains("heroCards")) {
@@ -119,7 +91,7 @@ void CardLibrary::ParseHeroes(const json& j, const std::string& file, const Temp
         hero->heroCards.push_back(c);
       }
     }
-    std::string main = String(e, "heroCarcd", file, path, false);
+    std::string main = OptString(e, "heroCarcd", "", file, path);
     if (!main.empty()) {
       hero->heroCarcd = FindCard(main);
       if (!hero->heroCarcd) Fault(file, path + ".heroCarcd", "unknown card \"" + main + "\"");

@@ -1,6 +1,7 @@
 #pragma once
 // Authored battle content: enemy kinds, levels with their waves, and the level
 // list component the coordinator reads.
+#include "content/JsonFields.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,11 +60,6 @@ class LevelManager final : public Behaviour<LevelManager> {
   bool WantsUpdate() const override { return false; }
 };
 
-// A malformed content file. what() reads "<file>: <member path>: <fault>".
-class ContentError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 using TemplateExists = std::function<bool(const std::string& name)>;
 

@@ -110,15 +110,15 @@ void CheckLevels(const BattleContent& c, std::vector<ContentFault>& out) {
       for (size_t oi = 0; oi < wave.roguelikeOptions.size(); ++oi) {
         int t = static_cast<int>(wave.roguelikeOptions[oi].type);
         if (t < 0 || t > 3)
-          out.push_back(
-              {kLevels, fmt::format("{}.roguelikeOptions[{}].type", wat, oi), fmt::format("no option type {}", t)});
+          out.push_back({kLevels, fmt::format("{}.roguelikeOptions[{}].type", wat, oi),
+                         fmt::format("no option type {}", t)});
       }
     }
   }
   if (mostWaves > 1 && c.prices.WaweCoins.size() + 1 < mostWaves)
     out.push_back({kPrices, "WaweCoins",
-                   fmt::format("holds {} rewards but a level has {} waves (needs {})", c.prices.WaweCoins.size(),
-                               mostWaves, mostWaves - 1)});
+                   fmt::format("holds {} rewards but a level has {} waves (needs {})",
+                               c.prices.WaweCoins.size(), mostWaves, mostWaves - 1)});
   for (size_t i = 0; i < c.prices.WaweCoins.size(); ++i)
     if (c.prices.WaweCoins[i] < 0)
       out.push_back({kPrices, fmt::format("WaweCoins[{}]", i), "a reward must not be negative"});
@@ -146,8 +146,8 @@ void CheckWeaponReach(const BattleContent& c, const WeaponCatalogue& w, std::vec
     if (!s.Unlocked && s.WeaponType != SlotWeaponType::Arrow) ++lockable;
   if (unlocks.screens > lockable)
     out.push_back({kLevels, fmt::format("levels[{}]", unlocks.level),
-                   fmt::format("{} screens offer to unlock a weapon but only {} can start locked", unlocks.screens,
-                               lockable)});
+                   fmt::format("{} screens offer to unlock a weapon but only {} can start locked",
+                               unlocks.screens, lockable)});
 
   for (size_t i = 0; i < w.weaponSettings.size(); ++i) {
     const WeaponSetting& s = w.weaponSettings[i];
@@ -158,10 +158,12 @@ void CheckWeaponReach(const BattleContent& c, const WeaponCatalogue& w, std::vec
     const std::string at = fmt::format("battleWeapons[{}]", bi);
     const int topLevel = s.Level + upgrades.screens;
     const int topCooldown = s.LevelCountdawn + cooldowns.screens;
-    const std::string why = fmt::format("levels[{}] lets {} reach", upgrades.level, SlotWeaponTypeName(s.WeaponType));
+    const std::string why =
+        fmt::format("levels[{}] lets {} reach", upgrades.level, SlotWeaponTypeName(s.WeaponType));
     if (static_cast<int>(so->Damage.size()) < topLevel)
-      out.push_back({kWeapons, at + ".Damage",
-                     fmt::format("{} level {} but the table holds {} entries", why, topLevel, so->Damage.size())});
+      out.push_back(
+          {kWeapons, at + ".Damage",
+           fmt::format("{} level {} but the table holds {} entries", why, topLevel, so->Damage.size())});
     if (static_cast<int>(so->levelToIconIndex.size()) < topLevel)
       out.push_back({kWeapons, at + ".levelToIconIndex",
                      fmt::format("{} level {} but only {} levels have an icon", why, topLevel,
@@ -196,7 +198,8 @@ void RegisterBattleContentCheck() {
     CheckEnemies(c, out);
     CheckLevels(c, out);
     WeaponCatalogue w;
-    if (w.Load("data", error)) CheckWeaponReach(c, w, out);  // a malformed file is the weapon check's to report
+    if (w.Load("data", error))
+      CheckWeaponReach(c, w, out);  // a malformed file is the weapon check's to report
   });
 }
 

@@ -97,7 +97,9 @@ Button* MakeButton(const char* name, Transform* parent, float x, float y, float 
 }
 
 // A counter on the top bar: a dark pill with an icon and a number.
-Text* Counter(const char* name, Transform* parent, float x, float y, const char* icon) {
+// The icon is the HUD's own child so coins can fly to it.
+Text* Counter(const char* name, Transform* parent, float x, float y, const char* iconName, const char* icon,
+              Transform** iconOut = nullptr) {
   GameObject* pill = UiRect(name, parent, x, y, 240, 54);
   auto* bg = pill->AddComponent<Image>();
   bg->color = Color::Rgb255(13, 16, 34);
@@ -105,6 +107,8 @@ Text* Counter(const char* name, Transform* parent, float x, float y, const char*
   bg->raycastTarget = false;
   Text* t = Outlined(Label("Value", pill->transform(), 72, 0, 156, 54, "0", 38));
   t->alignment = TextAnchor::MiddleLeft;
+  Image* img = Picture(iconName, parent, x - 4, y - 5, 64, 64, icon);
+  if (iconOut) *iconOut = img->transform();
   return t;
 }
 
@@ -206,15 +210,11 @@ void BuildBattleScene(BattleContent& content) {
   auto* slider = sliderObj->AddComponent<Slider>();
   slider->fillRect = fill->transform();
   slider->interactable = false;
-  Text* coinsTxt = Counter("CoinsCounter", h, 810, 12, "ui/coin_icon.svg");
+  Transform* coinIcon = nullptr;
+  Text* coinsTxt = Counter("CoinsCounter", h, 810, 12, "CoinIcon", "ui/coin_icon.svg", &coinIcon);
   coinsTxt->gameObject()->name = "CoinsText";
-  // Coins fly to this icon, so it is the counter's own object.
-  GameObject* coinIcon = UiRect("CoinIcon", h, 806, 7, 64, 64);
-  coinIcon->AddComponent<Image>()->sprite = "ui/coin_icon.svg";
-  coinIcon->GetComponent<Image>()->raycastTarget = false;
-  Text* gemsTxt = Counter("GemsCounter", h, 810, 76, "ui/gem_icon.svg");
+  Text* gemsTxt = Counter("GemsCounter", h, 810, 76, "GemIcon", "ui/gem_icon.svg");
   gemsTxt->gameObject()->name = "GemsText";
-  Picture("GemIcon", h, 806, 71, 64, 64, "ui/gem_icon.svg");
   GameObject* coinFly = Stretch("CoinFlyContainer", h);
 
   EndBoard win = MakeEndBoard("WinBoard", h, "Victory!", "ui/victory.svg", "Continue", "Next",
@@ -304,7 +304,7 @@ void BuildBattleScene(BattleContent& content) {
   gm->inventoryManager = inventory;
   gm->enemyParent = enemies;
 
-  BattleTemplates::WireEnemyTemplates(ui, canvas, coinFly->transform(), coinIcon->transform());
+  BattleTemplates::WireEnemyTemplates(ui, canvas, coinFly->transform(), coinIcon);
   // The fortress health rides on the panel's wall.
   if (Transform* wall = BuildWeaponPanel(cam, inventory, tetris)) {
     GameObject* pill = UiRect("HealthPill", wall, 40, 18, 250, 74);

@@ -30,8 +30,16 @@ namespace {
 const Color kNavy = Color::Rgb255(30, 36, 64);
 const Color kBoard = Color::Rgb255(43, 51, 92);
 const Color kGold = Color::Rgb255(245, 197, 66);
-// How far the panel drops in a fight: only the board's top stays in view.
-constexpr float kPanelDrop = 600;
+// How far the panel drops in a fight: its wall lands on the fortress line
+// (world y 0.18, near pixel 1117) and the board's top stays in view.
+constexpr float kPanelDrop = 535;
+// Where the wall's merlons start, panel-local, y down like the wireframes.
+constexpr float kWallTop = 582;
+// One offered piece's tray, and the room a piece may take inside it.
+constexpr float kTrayW = 310, kTrayH = 220;
+constexpr float kTrayRoomW = 286, kTrayRoomH = 196;
+// Single cells stay near board size; wider or taller pieces shrink to fit.
+constexpr float kTrayMaxScale = 0.9f;
 constexpr float kSlideSeconds = 0.35f;
 
 GameObject* Node(bool tmpl, const std::string& name, Transform* parent) {
@@ -90,6 +98,44 @@ Text* AddText(GameObject* g, const std::string& s, float size, Color c = Color::
   return t;
 }
 
+// Keeps an offered piece inside its tray: the spawn cell shrinks the piece
+// to fit and moves so the piece's cells, not just its first one, are centred.
+// Picked up, the piece leaves the cell and is full size again.
+class TrayFit final : public Behaviour<TrayFit> {
+ public:
+  void LateUpdate() override {
+    Transform* slot = transform();
+    Vec2 lo{0, 0}, hi{0, 0};
+    bool any = false;
+    for (int c = 0; c < slot->childCount(); ++c) {
+      Transform* piece = slot->GetChild(c);
+      if (!piece->gameObject()->GetComponent<DraggableWeapon>()) continue;
+      for (int b = 0; b < piece->childCount(); ++b) {
+        Transform* block = piece->GetChild(b);
+        if (!block->gameObject()->GetComponent<DragProxy>()) continue;
+        const Vec2 half = block->sizeDelta() * 0.5f;
+        const Vec2 at = piece->anchoredPosition() + block->anchoredPosition();
+        if (!any) lo = at - half, hi = at + half;
+        lo = {std::min(lo.x, at.x - half.x), std::min(lo.y, at.y - half.y)};
+        hi = {std::max(hi.x, at.x + half.x), std::max(hi.y, at.y + half.y)};
+        any = true;
+      }
+      break;
+    }
+    float scale = 1;
+    Vec2 centre{0, 0};
+    if (any) {
+      const Vec2 extent = hi - lo;
+      scale = std::min({kTrayMaxScale, kTrayRoomW / std::max(1.0f, extent.x), kTrayRoomH / std::max(1.0f, extent.y)});
+      centre = (lo + hi) * 0.5f;
+    }
+    slot->SetLocalScale({scale, scale, 1});
+    slot->SetAnchoredPosition(centre * -scale);
+    // The drop area keeps covering the tray whatever the scale.
+    slot->SetSizeDelta(Vec2{kTrayW, kTrayH} * (1 / scale));
+  }
+};
+
 Ref<GameObject>& Cached(const std::string& name) {
   static std::map<std::string, Ref<GameObject>> built;
   return built[name];
@@ -124,13 +170,19 @@ GameObject* BlockTemplate() {
   arrow->SetActive(false);
   proxy->ChildImage = arrow->transform();
 
-  GameObject* level = Node(true, "Level", g->transform());
-  Transform* lt = level->transform();
-  lt->SetAnchors({0, 0}, {1, 0});
-  lt->SetPivot({0.5f, 0});
-  lt->SetSizeDelta({0, 50});
-  lt->SetAnchoredPosition({0, 4});
-  proxy->infoText = AddText(level, "1", 34);
+  // The level sits in a badge in the top corner, clear of the block art.
+  GameObject* badge = Node(true, "LevelBadge", g->transform());
+  Transform* bdg = badge->transform();
+  bdg->SetAnchors({1, 1}, {1, 1});
+  bdg->SetPivot({1, 1});
+  bdg->SetSizeDelta({50, 50});
+  bdg->SetAnchoredPosition({-2, -2});
+  Image* badgeImg = AddImage(badge, "ui/circle.svg");
+  badgeImg->color = Color::Rgb255(26, 29, 46);
+  GameObject* level = Node(true, "Level", bdg);
+  level->transform()->SetAnchors({0, 0}, {1, 1});
+  level->transform()->SetSizeDelta({0, 0});
+  proxy->infoText = AddText(level, "1", 32);
   slot = g;
   return g;
 }
@@ -155,8 +207,10 @@ GameObject* PieceTemplate() {
 GameObject* CellTemplate(bool spawn) {
   Ref<GameObject>& slot = Cached(spawn ? "SpawnCell" : "BoardCell");
   if (slot) return slot.get();
-  GameObject* g = Centered(true, spawn ? "Spawn" : "Cell", nullptr, spawn ? Vec2{170, 170} : Vec2{140, 140});
-  AddImage(g, spawn ? "grid/spawn_slot.svg" : "grid/cell.svg", true);
+  GameObject* g = Centered(true, spawn ? "Spawn" : "Cell", nullptr, spawn ? Vec2{kTrayW, kTrayH} : Vec2{140, 140});
+  // A spawn cell is only the drop area: its tray is drawn by the parent.
+  Image* face = AddImage(g, spawn ? "" : "grid/cell.svg", true);
+  if (spawn) face->color = Color(1, 1, 1, 0);
   auto* cell = g->AddComponent<InventorySlot>();
   cell->SlotSpawn = spawn;
   // A spawn cell holds nothing but its piece: an empty cell takes a piece back.
@@ -232,15 +286,17 @@ Button* MakeButton(const std::string& name, Transform* parent, float x, float y,
   GameObject* g = At(name, parent, x, y, w, h);
   AddImage(g, sprite, true);
   auto* b = g->AddComponent<Button>();
+  // The art's face is its upper 0.2..0.93 (from the bottom); the rest is bevel.
   GameObject* label = Node(false, "Label", g->transform());
-  label->transform()->SetAnchors({0, priceOut ? 0.45f : 0.1f}, {1, 1});
+  label->transform()->SetAnchors({0, priceOut ? 0.5f : 0.2f}, {1, 0.93f});
   label->transform()->SetSizeDelta({0, 0});
-  AddText(label, caption, std::min(44.0f, h * 0.5f));
+  AddText(label, caption, priceOut ? 44.0f : std::min(56.0f, w * 0.2f))->outlineWidth = 3;
   if (priceOut) {
     GameObject* price = Node(false, "Price", g->transform());
-    price->transform()->SetAnchors({0, 0.12f}, {1, 0.5f});
+    price->transform()->SetAnchors({0, 0.2f}, {1, 0.52f});
     price->transform()->SetSizeDelta({0, 0});
-    *priceOut = AddText(price, "0", 30, kGold);
+    *priceOut = AddText(price, "0", 36, kGold);
+    (*priceOut)->outlineWidth = 3;
   }
   return b;
 }
@@ -266,11 +322,11 @@ std::shared_ptr<AnimatorController> SlideController() {
 
 }  // namespace
 
-void BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris) {
-  BuildWeaponPanel(cam, inventory, tetris, WeaponCatalogue::Shared());
+Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris) {
+  return BuildWeaponPanel(cam, inventory, tetris, WeaponCatalogue::Shared());
 }
 
-void BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris,
+Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris,
                       WeaponCatalogue* catalogue) {
   Canvas* canvas = CreateCanvas("TetrisCanvas", cam, 10);
   Transform* root = canvas->transform();
@@ -282,17 +338,28 @@ void BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponMana
   anim->SetController(SlideController());
   Transform* p = panel->transform();
 
-  GameObject* bg = At("PanelBackground", p, 0, 600, 1080, 1320);
+  // The fortress wall crowns the panel: seen over the field while the
+  // phase is open, and on the fortress line during the fight.
+  GameObject* wall = At("FortressWall", p, 0, kWallTop, 1080, 300);
+  AddImage(wall, "battle/fortress.svg");
+  GameObject* bg = At("PanelBackground", p, 0, kWallTop + 100, 1080, 1920 - kWallTop - 100);
   AddImage(bg, "grid/board_panel.svg", true);
-  GameObject* powerObj = At("PowerText", p, 240, 625, 600, 60);
-  Text* power = AddText(powerObj, "0", 40, kGold);
+  GameObject* powerPill = At("PowerPill", wall->transform(), 790, 18, 250, 74);
+  Image* powerBg = AddImage(powerPill, "");
+  powerBg->color = Color(0.05f, 0.06f, 0.13f, 0.85f);
+  powerBg->cornerRadius = 37;
+  AddImage(At("PowerIcon", powerPill->transform(), 10, 7, 60, 60), "ui/icon_damage.svg")->preserveAspect = true;
+  GameObject* powerObj = At("PowerText", powerPill->transform(), 78, 0, 160, 74);
+  Text* power = AddText(powerObj, "0", 44, kGold);
+  power->alignment = TextAnchor::MiddleLeft;
 
-  // The board: its size follows the level's grid, its top edge stays put.
+  // The board: its size follows the level's grid; it stays centred in the
+  // room between the wall and the spawn row.
   GameObject* board = Node(false, "Board", p);
   Transform* bt = board->transform();
   bt->SetAnchors({0.5f, 1}, {0.5f, 1});
-  bt->SetPivot({0.5f, 1});
-  bt->SetAnchoredPosition({0, -690});
+  bt->SetPivot({0.5f, 0.5f});
+  bt->SetAnchoredPosition({0, -(kWallTop + 118 + 380)});
   bt->SetSizeDelta({760, 760});
   Image* boardImg = AddImage(board, "", false);
   boardImg->color = kBoard;
@@ -309,23 +376,31 @@ void BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponMana
   Transform* placed = Stretched("PlacedWeapons", bt)->transform();
   grid->placedWeaponsContainer = placed;
 
-  GameObject* row = At("SpawnRow", p, 0, 1500, 1080, 190);
+  GameObject* row = At("SpawnRow", p, 0, 1472, 1080, kTrayH);
   std::vector<Ref<InventorySlot>> spawnSlots;
   for (int i = 0; i < 3; ++i) {
-    GameObject* cell = Instantiate(CellTemplate(true), row->transform());
+    GameObject* tray = Centered(false, "Tray " + std::to_string(i), row->transform(), {kTrayW, kTrayH},
+                                {-345.0f + 345.0f * static_cast<float>(i), 0});
+    AddImage(tray, "grid/spawn_slot.svg");
+    GameObject* cell = Instantiate(CellTemplate(true), tray->transform());
     cell->name = "Spawn " + std::to_string(i);
-    cell->transform()->SetAnchoredPosition({-225.0f + 225.0f * static_cast<float>(i), 0});
+    cell->AddComponent<TrayFit>();
     spawnSlots.push_back(cell->GetComponent<InventorySlot>());
   }
 
+  // One bar of large buttons; FIGHT, the one that ends the phase, on the
+  // thumb's side and biggest.
   Text* buyPrice = nullptr;
   Text* rerollPrice = nullptr;
-  Button* buy = MakeButton("BuyButton", p, 60, 1720, 290, 130, "ui/button_green.svg", "Buy", &buyPrice);
+  Button* buy = MakeButton("BuyButton", p, 40, 1722, 215, 148, "ui/button_green.svg", "Buy", &buyPrice);
   Button* reroll =
-      MakeButton("RerollButton", p, 395, 1720, 290, 130, "ui/button_blue.svg", "Reroll", &rerollPrice);
+      MakeButton("RerollButton", p, 273, 1722, 215, 148, "ui/button_blue.svg", "Reroll", &rerollPrice);
   Button* shuffle =
-      MakeButton("ShuffleButton", p, 730, 1720, 290, 130, "ui/button_blue.svg", "Shuffle", nullptr);
-  Button* fight = MakeButton("FightButton", p, 340, 1852, 400, 64, "ui/button_red.svg", "FIGHT", nullptr);
+      MakeButton("ShuffleButton", p, 506, 1722, 215, 148, "ui/button_blue.svg", "Shuffle", nullptr);
+  Button* fight = MakeButton("FightButton", p, 739, 1714, 301, 164, "ui/button_red.svg", "FIGHT", nullptr);
+  ButtonPulse* pulse = fight->gameObject()->AddComponent<ButtonPulse>();
+  pulse->scaleUp = 1.05f;
+  pulse->pulseSpeed = 0.6f;
 
   // Dragged pieces ride above everything else on the panel.
   Transform* dragLayer = Stretched("DragLayer", p)->transform();
@@ -371,6 +446,7 @@ void BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponMana
     // Each battle starts from the authored settings.
     if (catalogue) tetris->weaponSettings = catalogue->weaponSettings;
   }
+  return wall->transform();
 }
 
 }  // namespace gk

@@ -8,14 +8,16 @@ namespace gk {
 class Camera;
 class InventoryManager;
 class TetrisWeaponManager;
+class Transform;
 struct WeaponCatalogue;
 
 // Builds the panel and wires the two managers (and a battle weapon spawner
 // added beside them). Call while the managers' object is still inactive. A
 // missing catalogue leaves the board without pieces or battle weapons.
-void BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris,
+// Returns the panel's fortress wall, where the scene shows the fortress health.
+Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris,
                       WeaponCatalogue* catalogue);
 // Same, with the process-wide catalogue.
-void BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris);
+Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris);
 
 }  // namespace gk

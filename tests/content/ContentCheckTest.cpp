@@ -90,12 +90,14 @@ TEST_P(BrokenContentTest, ReportsTheFaultWithFileAndMember) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, BrokenContentTest,
     ::testing::Values(
-        BrokenCase{"unknown_enemy", "data/levels.json", "levels[0].waves[0].enemies[0].enemy", "no such enemy"},
+        BrokenCase{"unknown_enemy", "data/levels.json", "levels[0].waves[0].enemies[0].enemy",
+                   "no such enemy"},
         BrokenCase{"missing_template", "data/enemies.json", "enemies[4].prefab", "unknown enemy template"},
         BrokenCase{"few_rewards", "data/prices.json", "WaweCoins", "needs 5"},
         BrokenCase{"bad_grid", "data/levels.json", "levels[0].gridLevelDatas.Width", "above 0"},
         BrokenCase{"bad_grid", "data/levels.json", "levels[1].gridLevelDatas.LockCellCount", "none free"},
-        BrokenCase{"empty_choice", "data/levels.json", "levels[0].waves[0].roguelikeOptions", "nothing to choose"},
+        BrokenCase{"empty_choice", "data/levels.json", "levels[0].waves[0].roguelikeOptions",
+                   "nothing to choose"},
         BrokenCase{"bad_option_type", "data/levels.json", "levels[0].waves[0].roguelikeOptions[0].type",
                    "no option type 7"},
         BrokenCase{"too_many_unlocks", "data/levels.json", "levels[0]", "4 screens offer to unlock"},
@@ -105,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"short_cooldown", "data/weapons.json", "battleWeapons[0].Countdawn", "holds 2 entries"},
         BrokenCase{"short_icons", "data/weapons.json", "battleWeapons[0].levelToIconIndex", "only 2 levels"},
         BrokenCase{"no_cell_sprite", "data/weapons.json", "selectedIcons[0]", "\"Single\""},
-        BrokenCase{"wrong_type", "data/levels.json", "levels[0].waves[0].enemies[0].count", "expected an integer"},
+        BrokenCase{"wrong_type", "data/levels.json", "levels[0].waves[0].enemies[0].count",
+                   "expected an integer"},
         BrokenCase{"malformed", "data/levels.json", "", ""}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) {
       return std::string(info.param.fixture) + "_" + std::to_string(info.index);
