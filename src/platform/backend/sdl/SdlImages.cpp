@@ -3,9 +3,12 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "platform/Log.h"
 
@@ -72,6 +75,40 @@ bool ImageCache::MakeTexture(SDL_Surface* s, SDL_Texture*& texture, SDL_Surface*
   return texture != nullptr;
 }
 
+// width="…" and height="…" of the root <svg> element, in pixels; false when
+// either is missing or not a plain number (e.g. a percentage).
+static bool DeclaredSvgSize(const std::string& text, int& w, int& h) {
+  size_t start = text.find("<svg");
+  if (start == std::string::npos) return false;
+  size_t end = text.find('>', start);
+  if (end == std::string::npos) return false;
+  std::string_view tag(text.data() + start, end - start);
+  auto attr = [&](std::string_view name, int& out) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+      // Whole attribute names only: "stroke-width" must not match "width".
+      if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+      size_t q = at + name.size();
+      while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+      if (q >= tag.size() || tag[q] != '=') continue;
+      ++q;
+      while (q < tag.size() && std::isspace(static_cast<unsigned char>(tag[q]))) ++q;
+      if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) continue;
+      char quote = tag[q++];
+      size_t close = tag.find(quote, q);
+      if (close == std::string_view::npos) return false;
+      std::string value(tag.substr(q, close - q));
+      if (value.size() > 2 && value.compare(value.size() - 2, 2, "px") == 0) value.resize(value.size() - 2);
+      char* rest = nullptr;
+      double v = std::strtod(value.c_str(), &rest);
+      if (rest == value.c_str() || *rest != '\0' || !(v > 0) || v > 1e6) return false;
+      out = static_cast<int>(std::lround(v));
+      return out > 0;
+    }
+    return false;
+  };
+  return attr("width", w) && attr("height", h);
+}
+
 ImageCache::Source& ImageCache::Load(const std::string& path) {
   auto it = _sources.find(path);
   if (it != _sources.end()) return it->second;
@@ -91,6 +128,12 @@ ImageCache::Source& ImageCache::Load(const std::string& path) {
     if (src.bytes.find("<svg") == std::string::npos) {
       Log::Error("[Backend] Cannot read SVG image " + file + ": no <svg> element.");
       src.bytes.clear();
+      return src;
+    }
+    // The declared size is read from the root element: rasterising a full-screen
+    // background just to learn its size made start-up slow.
+    if (DeclaredSvgSize(src.bytes, src.w, src.h)) {
+      src.ok = true;
       return src;
     }
     // Rasterising at 0 x 0 gives the declared size.
