@@ -266,8 +266,7 @@ bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::st
   return true;
 }
 
-GameObject* FindObjectByPath(std::string_view path) {
-  if (path.empty() || !Engine::initialized()) return nullptr;
+std::vector<std::string_view> SplitObjectPath(std::string_view path) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   while (true) {
@@ -277,6 +276,12 @@ GameObject* FindObjectByPath(std::string_view path) {
     if (slash == std::string_view::npos) break;
     start = slash + 1;
   }
+  return parts;
+}
+
+GameObject* FindObjectByPath(std::string_view path) {
+  if (path.empty() || !Engine::initialized()) return nullptr;
+  const std::vector<std::string_view> parts = SplitObjectPath(path);
   for (const auto& root : Engine::scene().roots())
     if (GameObject* found = FindIn(root.get(), parts)) return found;
   return nullptr;

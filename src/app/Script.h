@@ -43,6 +43,8 @@ Key KeyFromName(std::string_view name);
 
 // The first active object, in hierarchy order, whose path from the scene root
 // ends with `path` (see PathEndsWith); null when none.
+// "a/b/c" into its object names.
+std::vector<std::string_view> SplitObjectPath(std::string_view path);
 GameObject* FindObjectByPath(std::string_view path);
 // Where an object's centre shows, in output pixels with the origin at the
 // bottom-left (the space Input::SetPointer takes): the middle of its rect for

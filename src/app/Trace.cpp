@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/Script.h"
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -13,19 +14,6 @@
 namespace gk {
 
 namespace {
-
-std::vector<std::string_view> SplitPath(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  while (true) {
-    size_t slash = path.find('/', start);
-    parts.push_back(
-        path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
-  }
-  return parts;
-}
 
 bool EndsWith(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
@@ -41,8 +29,8 @@ std::string ObjectPath(const GameObject& g) {
 
 bool PathEndsWith(std::string_view path, std::string_view suffix) {
   if (suffix.empty()) return false;
-  const auto whole = SplitPath(path);
-  const auto tail = SplitPath(suffix);
+  const auto whole = SplitObjectPath(path);
+  const auto tail = SplitObjectPath(suffix);
   if (tail.size() > whole.size()) return false;
   const size_t offset = whole.size() - tail.size();
   for (size_t i = 0; i < tail.size(); ++i)
