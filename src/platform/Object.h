@@ -322,6 +322,7 @@ class GameObject final : public Object {
   friend class Component;
   friend class Engine;
   friend struct EngineAccess;
+  friend class Routines;
   void AttachComponent(std::unique_ptr<Component> c);
   void PropagateActive(bool becameActive);
   Transform* _transform = nullptr;
@@ -331,6 +332,7 @@ class GameObject final : public Object {
   bool _activeSelf = true;
   bool _destroyPending = false;
   bool _awakeDone = false;
+  bool _startedRoutines = false;  // lets routine shutdown skip objects that never ran one
 };
 
 inline Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }

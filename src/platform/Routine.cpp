@@ -10,6 +10,7 @@ namespace gk {
 
 double RoutineClockScaled() { return Time::time; }
 double RoutineClockReal() { return Time::unscaledTime; }
+long Routines::CurrentFrame() { return Time::frameCount; }
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
@@ -53,6 +54,7 @@ RoutineHandle Routines::Start(Component* owner, Routine r) {
   s->top = std::move(r);
   s->owner = Ref<Component>(owner);
   s->ownerless = owner == nullptr;
+  if (owner) owner->gameObject()->_startedRoutines = true;
   s->serial = _nextSerial++;
   if (_nextSerial == 0) _nextSerial = 1;
   s->top._h.promise().slot = s;
@@ -99,7 +101,8 @@ void Routines::StopAll(const Component* owner) {
 }
 
 void Routines::StopAllForObject(const GameObject* g) {
-  if (_slots.empty()) return;
+  // Deactivating a large subtree visits every object; most never ran a routine.
+  if (_slots.empty() || !g->_startedRoutines) return;
   for (auto& s : _slots) {
     if (!s || s->ownerless || s->stopped) continue;
     Component* c = s->owner.get();
@@ -117,15 +120,14 @@ void Routines::Tick() {
   for (size_t i = 0; i < n; ++i) {
     RoutineSlot* s = _slots[i].get();
     if (!s || s->finished || s->stopped) continue;
-    if (!s->ownerless) {
-      Component* c = s->owner.get();
-      if (!c || !c->gameObject()->activeInHierarchy()) {
-        s->stopped = true;
-        _holes = true;
-        continue;
-      }
-    }
     if (s->waitFrame >= frame) continue;  // waits begun this frame are tested from the next one
+    // Deactivation and destruction stop routines when they happen, so only a
+    // vanished owner needs catching here (no walk up the hierarchy per resume).
+    if (!s->ownerless && !s->owner) {
+      s->stopped = true;
+      _holes = true;
+      continue;
+    }
     bool due = false;
     switch (s->wait) {
       case WaitKind::Frame:

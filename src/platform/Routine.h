@@ -154,6 +154,15 @@ class Routines {
 
   static void SetWait(RoutineSlot* s, std::coroutine_handle<> leaf, WaitKind k, double until,
                       std::function<bool()> pred);
+  // The hot path: frame and timed waits touch no std::function.
+  static void SetTimedWait(RoutineSlot* s, std::coroutine_handle<> leaf, WaitKind k, double until) {
+    if (!s) return;
+    s->leaf = leaf;
+    s->wait = k;
+    s->until = until;
+    s->waitFrame = CurrentFrame();
+  }
+  static long CurrentFrame();
 
  private:
   static void Resume(RoutineSlot* s);
@@ -177,15 +186,15 @@ double RoutineClockReal();
 
 template <class P>
 void WaitFrame::await_suspend(std::coroutine_handle<P> h) {
-  Routines::SetWait(h.promise().slot, h, WaitKind::Frame, 0, {});
+  Routines::SetTimedWait(h.promise().slot, h, WaitKind::Frame, 0);
 }
 template <class P>
 void WaitSeconds::await_suspend(std::coroutine_handle<P> h) {
-  Routines::SetWait(h.promise().slot, h, WaitKind::Seconds, RoutineClockScaled() + seconds, {});
+  Routines::SetTimedWait(h.promise().slot, h, WaitKind::Seconds, RoutineClockScaled() + seconds);
 }
 template <class P>
 void WaitRealSeconds::await_suspend(std::coroutine_handle<P> h) {
-  Routines::SetWait(h.promise().slot, h, WaitKind::RealSeconds, RoutineClockReal() + seconds, {});
+  Routines::SetTimedWait(h.promise().slot, h, WaitKind::RealSeconds, RoutineClockReal() + seconds);
 }
 template <class P>
 void WaitUntil::await_suspend(std::coroutine_handle<P> h) {
