@@ -86,8 +86,8 @@ Text* Outlined(Text* t, float width = 3) {
   return t;
 }
 
-Button* MakeButton(const char* name, Transform* parent, float x, float y, float w, float h, const char* caption,
-                   const char* sprite) {
+Button* MakeButton(const char* name, Transform* parent, float x, float y, float w, float h,
+                   const char* caption, const char* sprite) {
   GameObject* g = UiRect(name, parent, x, y, w, h);
   g->AddComponent<Image>()->sprite = sprite;
   auto* b = g->AddComponent<Button>();
@@ -217,10 +217,10 @@ void BuildBattleScene(BattleContent& content) {
   gemsTxt->gameObject()->name = "GemsText";
   GameObject* coinFly = Stretch("CoinFlyContainer", h);
 
-  EndBoard win = MakeEndBoard("WinBoard", h, "Victory!", "ui/victory.svg", "Continue", "Next",
-                              "ui/button_green.svg");
+  EndBoard win =
+      MakeEndBoard("WinBoard", h, "Victory!", "ui/victory.svg", "Continue", "Next", "ui/button_green.svg");
   win.line->SetText("+" + std::to_string(content.prices.WinCoin));
-  Picture("RewardCoin", win.board->transform(), 330, 1033, 64, 64, "ui/coin_icon.svg");
+  Picture("RewardCoin", win.board->transform(), 385, 1033, 64, 64, "ui/coin_icon.svg");
   EndBoard lose =
       MakeEndBoard("LoseBoard", h, "Defeat", "ui/defeat.svg", "Lobby", "Retry", "ui/button_red.svg");
   lose.line->SetText("The fortress has fallen");

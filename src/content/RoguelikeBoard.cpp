@@ -97,6 +97,8 @@ void BuildRoguelikeBoard(GameObject* board, Transform* hud, UIManager* ui, Rogue
   const float gap = 20;
   const float rowW = layout.slots * kCardW + (layout.slots - 1) * gap;
   GameObject* cards = UiRect("Options", board->transform(), 540 - rowW / 2, 880, rowW, kCardH);
+  // Three cards fill the board's width at phone size.
+  if (layout.slots <= 3) cards->transform()->SetLocalScale({1.2f, 1.2f, 1});
   ui->offeredroguelikes.clear();
   ui->offeredCardSlotTxt.clear();
   for (int i = 0; i < layout.slots; ++i) {

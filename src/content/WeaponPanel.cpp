@@ -126,7 +126,8 @@ class TrayFit final : public Behaviour<TrayFit> {
     Vec2 centre{0, 0};
     if (any) {
       const Vec2 extent = hi - lo;
-      scale = std::min({kTrayMaxScale, kTrayRoomW / std::max(1.0f, extent.x), kTrayRoomH / std::max(1.0f, extent.y)});
+      scale = std::min(
+          {kTrayMaxScale, kTrayRoomW / std::max(1.0f, extent.x), kTrayRoomH / std::max(1.0f, extent.y)});
       centre = (lo + hi) * 0.5f;
     }
     slot->SetLocalScale({scale, scale, 1});
@@ -207,7 +208,8 @@ GameObject* PieceTemplate() {
 GameObject* CellTemplate(bool spawn) {
   Ref<GameObject>& slot = Cached(spawn ? "SpawnCell" : "BoardCell");
   if (slot) return slot.get();
-  GameObject* g = Centered(true, spawn ? "Spawn" : "Cell", nullptr, spawn ? Vec2{kTrayW, kTrayH} : Vec2{140, 140});
+  GameObject* g =
+      Centered(true, spawn ? "Spawn" : "Cell", nullptr, spawn ? Vec2{kTrayW, kTrayH} : Vec2{140, 140});
   // A spawn cell is only the drop area: its tray is drawn by the parent.
   Image* face = AddImage(g, spawn ? "" : "grid/cell.svg", true);
   if (spawn) face->color = Color(1, 1, 1, 0);
@@ -327,7 +329,7 @@ Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeap
 }
 
 Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris,
-                      WeaponCatalogue* catalogue) {
+                            WeaponCatalogue* catalogue) {
   Canvas* canvas = CreateCanvas("TetrisCanvas", cam, 10);
   Transform* root = canvas->transform();
 
@@ -348,7 +350,8 @@ Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeap
   Image* powerBg = AddImage(powerPill, "");
   powerBg->color = Color(0.05f, 0.06f, 0.13f, 0.85f);
   powerBg->cornerRadius = 37;
-  AddImage(At("PowerIcon", powerPill->transform(), 10, 7, 60, 60), "ui/icon_damage.svg")->preserveAspect = true;
+  AddImage(At("PowerIcon", powerPill->transform(), 10, 7, 60, 60), "ui/icon_damage.svg")->preserveAspect =
+      true;
   GameObject* powerObj = At("PowerText", powerPill->transform(), 78, 0, 160, 74);
   Text* power = AddText(powerObj, "0", 44, kGold);
   power->alignment = TextAnchor::MiddleLeft;

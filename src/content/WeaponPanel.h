@@ -16,7 +16,7 @@ struct WeaponCatalogue;
 // missing catalogue leaves the board without pieces or battle weapons.
 // Returns the panel's fortress wall, where the scene shows the fortress health.
 Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris,
-                      WeaponCatalogue* catalogue);
+                            WeaponCatalogue* catalogue);
 // Same, with the process-wide catalogue.
 Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeaponManager* tetris);
 

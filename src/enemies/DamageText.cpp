@@ -8,7 +8,12 @@
 namespace gk {
 
 void DamageText::Awake() {
-  if (worldLayer && !transform()->parent()) transform()->SetParent(worldLayer.get(), true);
+  if (worldLayer && !transform()->parent()) {
+    transform()->SetParent(worldLayer.get(), true);
+    // The template is sized in canvas pixels; keeping its world scale of 1
+    // would blow a number up to the canvas's pixels-per-unit times its size.
+    transform()->SetLocalScale(Vec3::one());
+  }
   _tmp = gameObject()->GetComponent<Text>();
   if (_tmp) _originalColor = _tmp->color;
   float d = Random::Range(-horizontalDrift, horizontalDrift);

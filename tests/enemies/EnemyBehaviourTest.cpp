@@ -154,8 +154,13 @@ TEST_F(EnemyBehaviourTest, DamageNumbersReadTheAmountInGeneralFormat) {
   e->ApplyDamage(7.5f);
   e->ApplyDamage(10);
   std::vector<std::string> shown;
-  for (DamageText* d : FindObjectsOfType<DamageText>())
+  for (DamageText* d : FindObjectsOfType<DamageText>()) {
     shown.push_back(d->gameObject()->GetComponent<Text>()->text());
+    // Sized in canvas pixels on the world canvas: 240 px wide is 1.25 world units.
+    Vec3 c[4];
+    d->transform()->GetWorldCorners(c);
+    EXPECT_NEAR(c[2].x - c[1].x, 240.0f / 192.0f, 0.01f) << "a number must not keep a world scale of 1";
+  }
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, (std::vector<std::string>{"-10", "-7.5"}));
   Seconds(1.6f);
