@@ -149,7 +149,7 @@ GameObject* BlockTemplate() {
   if (slot) return slot.get();
   GameObject* g = Centered(true, "Block", nullptr, {140, 140});
   g->tag = "dragProxy";
-  Image* img = AddImage(g, "grid/piece_block_l1.svg", true);
+  Image* img = AddImage(g, "grid/piece_block_blue.svg", true);
   img->fillMethod = FillMethod::Vertical;
   img->fillOrigin = 0;
   img->color = Color(1, 1, 1, 0.9f);
