@@ -4,6 +4,7 @@
 #include "attacks/CardDeckAnimator.h"
 #include "content/AttackTemplates.h"
 #include "content/BattleTemplates.h"
+#include "content/Layout.h"
 #include "enemies/EnemyBehaviour.h"
 #include "enemies/EnemyTarget.h"
 #include "platform/Camera.h"
@@ -80,23 +81,8 @@ void BuildAttackGallery(Scene&) {
     type = AttackType::Wizard_MagicBall;
   }
 
-  GameObject* camObj = CreateGameObject("Main Camera");
-  camObj->transform()->SetPosition({0, 1, -10});
-  Camera* cam = camObj->AddComponent<Camera>();
-  cam->orthographicSize = 5;
-  cam->backgroundColor = Color::Rgb255(36, 81, 74);
-
-  GameObject* bg = CreateGameObject("Background");
-  auto* bsr = bg->AddComponent<SpriteRenderer>();
-  bsr->sprite = "battle/background.svg";
-  bsr->sortingOrder = -100;
-
-  GameObject* zone = CreateGameObject("EnemyZone");
-  zone->transform()->SetPosition({0, 1.5f, 0});
-  auto* zcol = zone->AddComponent<BoxCollider2D>();
-  zcol->isTrigger = true;
-  zcol->size = {5.625f, 3.0f};
-  zone->AddComponent<EnemyTarget>();
+  BuildBattlefield();
+  BuildEnemyZone();
 
   GameObject* host = CreateGameObject("AttackGallery");
   auto* gallery = host->AddComponent<AttackGallery>();

@@ -5,6 +5,7 @@
 #include "battle/BattleContent.h"
 #include "battle/GameManager.h"
 #include "content/BattleTemplates.h"
+#include "content/Layout.h"
 #include "content/RoguelikeBoard.h"
 #include "content/WeaponPanel.h"
 #include "enemies/DamageText.h"
@@ -39,16 +40,6 @@ const Color kRed = Color::Rgb255(255, 90, 90);
 
 // A rect in reference pixels of the 1080 x 1920 canvas, measured from the
 // top-left like the wireframes.
-GameObject* UiRect(const char* name, Transform* parent, float x, float y, float w, float h) {
-  GameObject* g = CreateGameObject(name, parent);
-  Transform* t = g->transform();
-  t->isRect = true;
-  t->SetAnchors({0, 1}, {0, 1});
-  t->SetPivot({0.5f, 0.5f});
-  t->SetSizeDelta({w, h});
-  t->SetAnchoredPosition({x + w / 2, -(y + h / 2)});
-  return g;
-}
 
 GameObject* Stretch(const char* name, Transform* parent) {
   GameObject* g = CreateGameObject(name, parent);
@@ -145,15 +136,7 @@ void BuildBattleScene(BattleContent& content) {
     kind->prefab = kind->prefabName.empty() ? nullptr : BattleTemplates::EnemyTemplate(kind->prefabName);
 
   // Camera: orthographic size 5 looking at (0, 1): 192 reference pixels per unit.
-  GameObject* camObj = CreateGameObject("Main Camera");
-  camObj->transform()->SetPosition({0, 1, -10});
-  Camera* cam = camObj->AddComponent<Camera>();
-  cam->orthographicSize = 5;
-  cam->backgroundColor = Color::Rgb255(36, 81, 74);
-
-  GameObject* bg = CreateGameObject("Background");
-  bg->AddComponent<SpriteRenderer>()->sprite = "battle/background.svg";
-  bg->GetComponent<SpriteRenderer>()->sortingOrder = -100;
+  auto [cam, bg] = BuildBattlefield();
 
   // The line enemies strike. Its wall is drawn by the weapon panel, which
   // carries it up over the field in the weapon phase and down onto this line
@@ -167,13 +150,7 @@ void BuildBattleScene(BattleContent& content) {
 
   GameObject* enemies = CreateGameObject("Enemies");
 
-  // The area heroes may aim into: from the fortress up to just below the spawn band.
-  GameObject* zone = CreateGameObject("EnemyZone");
-  zone->transform()->SetPosition({0, 1.5f, 0});
-  auto* zcol = zone->AddComponent<BoxCollider2D>();
-  zcol->isTrigger = true;
-  zcol->size = {5.625f, 3.0f};
-  zone->AddComponent<EnemyTarget>();
+  BuildEnemyZone();
 
   // World-space layer for damage numbers.
   GameObject* worldUi = CreateGameObject("WorldCanvas");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "attacks/CardSO.h"
+#include "content/Layout.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
@@ -22,16 +23,6 @@ namespace {
 constexpr float kCardW = 240, kCardH = 336;
 
 // A rect measured from the parent's top-left corner, y down, like the wireframes.
-GameObject* UiRect(const std::string& name, Transform* parent, float x, float y, float w, float h) {
-  GameObject* g = CreateGameObject(name, parent);
-  Transform* t = g->transform();
-  t->isRect = true;
-  t->SetAnchors({0, 1}, {0, 1});
-  t->SetPivot({0.5f, 0.5f});
-  t->SetSizeDelta({w, h});
-  t->SetAnchoredPosition({x + w / 2, -(y + h / 2)});
-  return g;
-}
 
 Image* Picture(const std::string& name, Transform* parent, float x, float y, float w, float h,
                const std::string& sprite = {}) {
