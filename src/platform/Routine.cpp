@@ -8,10 +8,6 @@
 
 namespace gk {
 
-double RoutineClockScaled() { return Time::time; }
-double RoutineClockReal() { return Time::unscaledTime; }
-long Routines::CurrentFrame() { return Time::frameCount; }
-
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
   auto& p = h.promise();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/Ref.h"
 
 namespace gk {
@@ -162,7 +163,7 @@ class Routines {
     s->until = until;
     s->waitFrame = CurrentFrame();
   }
-  static long CurrentFrame();
+  static long CurrentFrame() { return Time::frameCount; }
 
  private:
   static void Resume(RoutineSlot* s);
@@ -181,8 +182,8 @@ inline void StopRoutine(RoutineHandle& h) {
   h = {};
 }
 
-double RoutineClockScaled();
-double RoutineClockReal();
+inline double RoutineClockScaled() { return Time::time; }
+inline double RoutineClockReal() { return Time::unscaledTime; }
 
 template <class P>
 void WaitFrame::await_suspend(std::coroutine_handle<P> h) {
