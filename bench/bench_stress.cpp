@@ -1,0 +1,189 @@
+// The worst battle frame a player should meet: the real Game scene in the
+// fight, 200 enemies spread over the battlefield and 800 projectiles of every
+// kind, with the whole HUD up. Targets: the update under 2 ms, the update and
+// the software draw at 540 x 960 under 8 ms.
+//
+// Enemies are stationary and cannot die, so the field stays full and the level
+// never reaches a wave break; every hit still flashes, floats its number and
+// steers the projectiles. Projectiles that end are replaced between frames,
+// outside the timing. The counters are the live counts at the start of the
+// timed frames.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attacks/Bullet.h"
+#include "battle/GameManager.h"
+#include "content/AttackTemplates.h"
+#include "content/BattleTemplates.h"
+#include "content/Scenes.h"
+#include "enemies/EnemyBehaviour.h"
+#include "platform/Assets.h"
+#include "platform/Audio.h"
+#include "platform/Backend.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Settings.h"
+#include "platform/render/Renderer.h"
+#include "weapongrid/TetrisWeaponManager.h"
+
+namespace {
+
+using namespace gk;
+
+constexpr int kEnemies = 200;
+constexpr int kProjectiles = 800;
+constexpr float kDt = 1.0f / 60;
+constexpr float kInvulnerable = 1e12f;
+const char* const kEnemyKinds[] = {"Goblin", "Orc", "Skeleton", "Brute", "Shadow"};
+
+int LiveProjectiles() {
+  int n = 0;
+  for (Bullet* b : FindObjectsOfType<Bullet>())
+    if (!b->gameObject()->isDestroyed()) ++n;
+  return n;
+}
+
+class StressBattle {
+ public:
+  // Empty on success, else what failed.
+  std::string Open() {
+    Log::SetMinLevel(LogLevel::Error);
+    Assets::SetContentDir(GRIDKEEP_SOURCE_DIR "/content");
+    Random::InitState(5);
+    Settings::Use(nullptr);
+    BackendOptions bo;
+    bo.headless = true;
+    bo.width = bo.windowW = 540;
+    bo.height = bo.windowH = 960;
+    bo.mute = true;
+    bo.contentDir = GRIDKEEP_SOURCE_DIR "/content";
+    _backend = CreateSdlBackend(bo);
+    if (!_backend) return "no headless backend";
+
+    Engine::Init();
+    RegisterGameScenes();
+    AudioSystem::SetBackend(_backend.get());
+    AudioSystem::muted = true;
+    AudioSystem::LoadRecipes(bo.contentDir);
+    Renderer::Install(_backend.get());
+    // Every deck and hero in play, as late in a run.
+    for (const auto& k : GameManager::DeckActiveKeys) Settings::SetInt(k, 1);
+    for (const auto& k : GameManager::HeroKeys) Settings::SetInt(k, 1);
+    if (!SceneManager::LoadSceneNow("Game")) return "no Game scene";
+    Engine::StepFrames(2);
+    if (!TetrisWeaponManager::instance) return "no weapon manager in the Game scene";
+    TetrisWeaponManager::instance->Fight();
+    Engine::StepSeconds(1);  // the panel slides down for the fight
+
+    for (int t = 0; t < kAttackTypeCount; ++t) {
+      CardSO c;
+      c.name = "stress";
+      c.attackType = static_cast<AttackType>(t);
+      c.fireObject = AttackTemplates::FireTemplate(c.attackType);
+      if (!c.fireObject) return "no fire template for " + AttackTemplates::FireTemplateName(c.attackType);
+      _cards.push_back(c);
+    }
+    for (const char* kind : kEnemyKinds)
+      if (!BattleTemplates::EnemyTemplate(kind)) return std::string("no enemy template ") + kind;
+
+    TopUp();
+    // Two seconds first: rasters made, glyphs cached, flights under way.
+    for (int i = 0; i < 120; ++i) {
+      TopUp();
+      Engine::Step(kDt);
+    }
+    return Steady() ? "" : "the fight did not hold";
+  }
+
+  void Close() {
+    Engine::Shutdown();
+    AudioSystem::SetBackend(nullptr);
+    Renderer::Install(nullptr);
+    _backend.reset();
+    Log::SetMinLevel(LogLevel::Info);
+  }
+
+  // Refills both populations; also pins the level's own enemies, so no kill
+  // opens a wave break and none reaches the fortress.
+  void TopUp() {
+    int enemies = 0;
+    for (EnemyBehaviour* eb : Bullet::LiveEnemies()) {
+      eb->health = kInvulnerable;
+      eb->moveSpeed = 0;
+      ++enemies;
+    }
+    for (; enemies < kEnemies; ++enemies) SpawnEnemy(_nextEnemy++);
+    for (int live = LiveProjectiles(); live < kProjectiles; live = LiveProjectiles()) {
+      const CardSO& c = _cards[static_cast<size_t>(_nextCard++) % _cards.size()];
+      Bullet::Fire(&c, {Random::Range(-2.5f, 2.5f), Random::Range(-3.0f, -1.0f), 0}, 1, 1);
+    }
+  }
+
+  // The fight is still running: not paused, not back in the weapon phase.
+  static bool Steady() { return Time::timeScale == 1 && !TetrisWeaponManager::isTetrisScene; }
+
+  static int LiveEnemyCount() { return static_cast<int>(Bullet::LiveEnemies().size()); }
+
+ private:
+  void SpawnEnemy(int i) {
+    // A jittered 20 x 10 grid over x -2.5..2.5, y 0..3.5.
+    const int col = i % 20, row = (i / 20) % 10;
+    const Vec3 at{-2.5f + 5.0f * static_cast<float>(col) / 19 + Random::Range(-0.05f, 0.05f),
+                  3.5f * static_cast<float>(row) / 9 + Random::Range(-0.05f, 0.05f),
+                  0.84f + 0.0001f * static_cast<float>(i % 1000)};
+    const GameManager* gm = GameManager::Instance.get();
+    Transform* parent = gm && gm->enemyParent ? gm->enemyParent->transform() : nullptr;
+    GameObject* clone = Instantiate(BattleTemplates::EnemyTemplate(kEnemyKinds[i % 5]), at, 0, parent);
+    auto* eb = clone ? clone->GetComponentInChildren<EnemyBehaviour>(true) : nullptr;
+    if (!eb) return;
+    eb->health = kInvulnerable;
+    eb->moveSpeed = 0;
+    eb->attack = 1;
+    eb->rewardGold = 1;
+  }
+
+  std::unique_ptr<Backend> _backend;
+  std::vector<CardSO> _cards;
+  int _nextEnemy = 0;
+  int _nextCard = 0;
+};
+
+void Run(benchmark::State& state, bool draw) {
+  StressBattle battle;
+  if (std::string error = battle.Open(); !error.empty()) {
+    state.SkipWithError(error.c_str());
+    battle.Close();
+    return;
+  }
+  // The renderer stays installed either way, so text is measured as in the game.
+  std::function<void()> render = Engine::render;
+  if (!draw) Engine::render = nullptr;
+  double enemies = 0, projectiles = 0;
+  bool steady = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    battle.TopUp();
+    enemies += StressBattle::LiveEnemyCount();
+    projectiles += LiveProjectiles();
+    steady = steady && StressBattle::Steady();
+    state.ResumeTiming();
+    Engine::Step(kDt);
+  }
+  Engine::render = render;
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["enemies"] = enemies / n;
+  state.counters["projectiles"] = projectiles / n;
+  if (!steady) state.SkipWithError("the fight paused or ended during the run");
+  battle.Close();
+}
+
+void BM_StressFrameUpdate(benchmark::State& state) { Run(state, false); }
+void BM_StressFrameUpdateDraw(benchmark::State& state) { Run(state, true); }
+BENCHMARK(BM_StressFrameUpdate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StressFrameUpdateDraw)->Unit(benchmark::kMillisecond);
+
+}  // namespace
