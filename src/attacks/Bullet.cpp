@@ -37,7 +37,7 @@ EnemyCache& Cache() {
   return c;
 }
 
-bool IsEnemy(const Component* c) { return c && c->Kind() == std::type_index(typeid(EnemyBehaviour)); }
+bool IsEnemy(const Component* c) { return c && c->KindId() == Component::KindIdOf<EnemyBehaviour>(); }
 
 void Rebuild(EnemyCache& c) {
   c.refs.clear();

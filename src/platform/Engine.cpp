@@ -124,6 +124,8 @@ void Engine::Shutdown() {
   Physics2D::Clear();
   gDelayed.clear();
   _components.clear();
+  _updaters.clear();
+  _pendingStart.clear();
   _destroyObjects.clear();
   _destroyComponents.clear();
   SceneManager::_pending = nullptr;
@@ -132,6 +134,13 @@ void Engine::Shutdown() {
 void Engine::RegisterComponent(Component* c) {
   c->_engineSlot = static_cast<int32_t>(_components.size());
   _components.push_back(c);
+  // Most components (every transform among them) only hold data: the update
+  // passes walk just the ones that run code each frame.
+  if (c->WantsUpdate()) {
+    c->_updateSlot = static_cast<int32_t>(_updaters.size());
+    _updaters.push_back(c);
+  }
+  _pendingStart.emplace_back(c);
 }
 
 void Engine::UnregisterComponent(Component* c) {
@@ -141,6 +150,10 @@ void Engine::UnregisterComponent(Component* c) {
     _componentHoles = true;
   }
   c->_engineSlot = -1;
+  if (c->_updateSlot >= 0 && static_cast<size_t>(c->_updateSlot) < _updaters.size() &&
+      _updaters[static_cast<size_t>(c->_updateSlot)] == c)
+    _updaters[static_cast<size_t>(c->_updateSlot)] = nullptr;
+  c->_updateSlot = -1;
 }
 
 size_t Engine::liveComponentCount() {
@@ -157,25 +170,42 @@ void Engine::CompactComponents() {
       _components[w++] = c;
     }
   _components.resize(w);
+  w = 0;
+  for (size_t r = 0; r < _updaters.size(); ++r)
+    if (Component* c = _updaters[r]) {
+      c->_updateSlot = static_cast<int32_t>(w);
+      _updaters[w++] = c;
+    }
+  _updaters.resize(w);
   _componentHoles = false;
 }
 
 // Start pass: components created during this pass start next frame.
 void Engine::RunStarts() {
-  size_t n = _components.size();
+  // In creation order; components that cannot start yet (inactive, disabled)
+  // stay pending, and ones registered during this pass wait for the next.
+  size_t n = _pendingStart.size();
+  size_t keep = 0;
   for (size_t i = 0; i < n; ++i) {
-    Component* c = _components[i];
-    if (!c || c->_started || !c->_awoken || !c->isActiveAndEnabled()) continue;
+    Component* c = _pendingStart[i].get();
+    if (!c || c->_started) continue;
+    if (!c->_awoken || !c->isActiveAndEnabled()) {
+      _pendingStart[keep++] = _pendingStart[i];
+      continue;
+    }
     c->_started = true;
     c->Start();
   }
+  // Entries appended by Start callbacks sit after n; keep them.
+  for (size_t i = n; i < _pendingStart.size(); ++i) _pendingStart[keep++] = _pendingStart[i];
+  _pendingStart.resize(keep);
 }
 
 void Engine::RunUpdates(int phase) {
-  size_t n = _components.size();
+  size_t n = _updaters.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = _components[i];
-    if (!c || !c->_started || !c->WantsUpdate() || !c->isActiveAndEnabled()) continue;
+    Component* c = _updaters[i];
+    if (!c || !c->_started || !c->isActiveAndEnabled()) continue;
     switch (phase) {
       case 0:
         c->FixedUpdate();

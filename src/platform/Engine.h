@@ -120,6 +120,8 @@ class Engine {
   static inline std::unique_ptr<Scene> _scene;
   static inline std::unique_ptr<Scene> _templates;
   static inline std::vector<Component*> _components;
+  static inline std::vector<Component*> _updaters;  // components whose WantsUpdate() holds
+  static inline std::vector<Ref<Component>> _pendingStart;
   static inline std::vector<Ref<GameObject>> _destroyObjects;
   static inline std::vector<Ref<Component>> _destroyComponents;
   static inline bool _quit = false;

@@ -330,8 +330,11 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     auto div = [](float a, float b) { return std::fabs(b) < 1e-8f ? a : a / b; };
     SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
   }
-  bool nowActive = self->activeInHierarchy();
-  if (wasActive != nowActive) self->PropagateActive(nowActive);
+  bool nowActive = self->ComputeActiveInHierarchy();  // the cache still holds the old parent's answer
+  if (wasActive != nowActive) {
+    ++GameObject::_activityEpoch;
+    self->PropagateActive(nowActive);
+  }
 }
 
 // ---------------------------------------------------------------- GameObject
@@ -356,10 +359,22 @@ GameObject* GameObject::parentObject() const {
   return _transform->_parent ? _transform->_parent->gameObject() : nullptr;
 }
 
-bool GameObject::activeInHierarchy() const {
+// Queried for every object many times a frame but changed rarely: each answer
+// is kept until any activity in the world changes (a new epoch).
+uint64_t GameObject::_activityEpoch = 1;
+
+bool GameObject::ComputeActiveInHierarchy() const {
   for (const GameObject* g = this; g; g = g->parentObject())
     if (!g->_activeSelf) return false;
   return true;
+}
+
+bool GameObject::activeInHierarchy() const {
+  if (_cachedEpoch == _activityEpoch) return _cachedActive;
+  bool active = ComputeActiveInHierarchy();
+  _cachedActive = active;
+  _cachedEpoch = _activityEpoch;
+  return active;
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
@@ -383,6 +398,7 @@ void GameObject::SetActive(bool a) {
   if (_activeSelf == a) return;
   bool parentActive = !parentObject() || parentObject()->activeInHierarchy();
   _activeSelf = a;
+  ++_activityEpoch;
   if (parentActive) PropagateActive(a);
   if (onActiveChanged) onActiveChanged(*this, a);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -97,6 +98,24 @@ class Component : public Object {
 
   virtual std::unique_ptr<Component> CloneComponent() const = 0;
   virtual std::type_index Kind() const = 0;
+  // One address per concrete kind: comparing it is far cheaper than RTTI,
+  // whose name comparisons dominated component lookups.
+  virtual const void* KindId() const = 0;
+  template <class T>
+  static const void* KindIdOf() {
+    static const char tag = 0;
+    return &tag;
+  }
+  // T* when this component is a T (exact kind first, RTTI only for bases).
+  template <class T>
+  T* As() {
+    if (KindId() == KindIdOf<T>()) return static_cast<T*>(this);
+    if constexpr (std::is_final_v<T>) {
+      return nullptr;
+    } else {
+      return dynamic_cast<T*>(this);
+    }
+  }
 
  private:
   friend class GameObject;
@@ -110,6 +129,7 @@ class Component : public Object {
   bool _enabledCalled = false;  // OnEnable delivered and no OnDisable since
   bool _destroyed = false;
   int32_t _engineSlot = -1;  // index in the frame loop's component list
+  int32_t _updateSlot = -1;  // index in its list of components that update
 };
 
 // Base for every concrete component: cloning and kind come from the copy
@@ -122,6 +142,7 @@ class Behaviour : public Base {
     return std::make_unique<D>(static_cast<const D&>(*this));
   }
   std::type_index Kind() const override { return typeid(D); }
+  const void* KindId() const override { return Component::KindIdOf<D>(); }
 };
 
 class Transform final : public Behaviour<Transform> {
@@ -267,14 +288,14 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : _components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) return t;
+      if (auto* t = c->template As<T>(); t && !c->_destroyed) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : _components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->_destroyed) out.push_back(t);
+      if (auto* t = c->template As<T>(); t && !c->_destroyed) out.push_back(t);
     return out;
   }
   template <class T>
@@ -324,6 +345,7 @@ class GameObject final : public Object {
   friend struct EngineAccess;
   friend class Routines;
   void AttachComponent(std::unique_ptr<Component> c);
+  bool ComputeActiveInHierarchy() const;
   void PropagateActive(bool becameActive);
   Transform* _transform = nullptr;
   std::vector<std::unique_ptr<Component>> _components;
@@ -333,6 +355,9 @@ class GameObject final : public Object {
   bool _destroyPending = false;
   bool _awakeDone = false;
   bool _startedRoutines = false;  // lets routine shutdown skip objects that never ran one
+  mutable bool _cachedActive = true;
+  mutable uint64_t _cachedEpoch = 0;
+  static uint64_t _activityEpoch;
 };
 
 inline Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
