@@ -1,7 +1,6 @@
 #pragma once
 // Authored battle content: enemy kinds, levels with their waves, and the level
 // list component the coordinator reads.
-#include "content/JsonFields.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/JsonFields.h"
 #include "platform/Object.h"
 #include "roguelike/RoguelikeManager.h"
 
@@ -59,7 +59,6 @@ class LevelManager final : public Behaviour<LevelManager> {
   std::vector<Level> levels;
   bool WantsUpdate() const override { return false; }
 };
-
 
 using TemplateExists = std::function<bool(const std::string& name)>;
 

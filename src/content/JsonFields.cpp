@@ -38,7 +38,8 @@ int OptInt(const json& obj, const char* key, int def, const std::string& file, c
   return static_cast<int>(n);
 }
 
-float OptFloat(const json& obj, const char* key, float def, const std::string& file, const std::string& path) {
+float OptFloat(const json& obj, const char* key, float def, const std::string& file,
+               const std::string& path) {
   if (!obj.contains(key)) return def;
   const json& v = obj.at(key);
   if (!v.is_number()) Fault(file, path + "." + key, "expected a number");
@@ -60,7 +61,8 @@ std::string OptString(const json& obj, const char* key, const std::string& def, 
   return v.get<std::string>();
 }
 
-std::string RequiredString(const json& obj, const char* key, const std::string& file, const std::string& path) {
+std::string RequiredString(const json& obj, const char* key, const std::string& file,
+                           const std::string& path) {
   const json& v = Member(obj, key, file, path);
   if (!v.is_string()) Fault(file, path + "." + key, "expected a string");
   return v.get<std::string>();

@@ -28,7 +28,8 @@ float OptFloat(const json& obj, const char* key, float def, const std::string& f
 bool OptBool(const json& obj, const char* key, bool def, const std::string& file, const std::string& path);
 std::string OptString(const json& obj, const char* key, const std::string& def, const std::string& file,
                       const std::string& path);
-std::string RequiredString(const json& obj, const char* key, const std::string& file, const std::string& path);
+std::string RequiredString(const json& obj, const char* key, const std::string& file,
+                           const std::string& path);
 
 }  // namespace jsonf
 }  // namespace gk

@@ -90,41 +90,33 @@ void EnemyBehaviour::StartContinuousYBob(float offsetY, float halfTime) {
   float up = _originalLocalPos.y + amp;
   float down = _originalLocalPos.y - amp;
   TweenRef<EnemyBehaviour> self(this);
-  _yBobUpTweenId =
-      Tweens::MoveLocalY(transform(), up, halfTime)
-          .SetEase(Ease::InOutSine)
-          .OnStart([self] {
-            if (!self) return;
-            Vec3 s = self->_originalScale;
-            self->_bobScaleTweenId =
-                Tweens::Scale(self->transform(),
-                              {self->bubbleUpScale.x * s.x, self->bubbleUpScale.y * s.y, s.z},
-                              self->bubbleScaleTime)
-                    .SetEase(Ease::InOutSine)
-                    .id();
-          })
-          .OnComplete([self, down, offsetY, halfTime] {
-            if (!self || self->_dead || self->_dying || self->_isProcessingHit) return;
-            self->_yBobUpTweenId = -1;
-            self->_yBobTweenId =
-                Tweens::MoveLocalY(self->transform(), down, halfTime)
-                    .SetEase(Ease::InOutSine)
-                    .OnStart([self] {
-                      if (!self) return;
-                      Vec3 s = self->_originalScale;
-                      self->_bobScaleTweenId =
-                          Tweens::Scale(self->transform(),
-                                        {self->bubbleDownScale.x * s.x, self->bubbleDownScale.y * s.y, s.z},
-                                        self->bubbleScaleTime)
-                              .SetEase(Ease::InOutSine)
-                              .id();
-                    })
-                    .OnComplete([self, offsetY, halfTime] {
-                      if (self) self->StartContinuousYBob(offsetY, halfTime);
-                    })
-                    .id();
-          })
-          .id();
+  _yBobUpTweenId = Tweens::MoveLocalY(transform(), up, halfTime)
+                       .SetEase(Ease::InOutSine)
+                       .OnStart([self] {
+                         if (self) self->StartBobSquash(self->bubbleUpScale);
+                       })
+                       .OnComplete([self, down, offsetY, halfTime] {
+                         if (!self || self->_dead || self->_dying || self->_isProcessingHit) return;
+                         self->_yBobUpTweenId = -1;
+                         self->_yBobTweenId = Tweens::MoveLocalY(self->transform(), down, halfTime)
+                                                  .SetEase(Ease::InOutSine)
+                                                  .OnStart([self] {
+                                                    if (self) self->StartBobSquash(self->bubbleDownScale);
+                                                  })
+                                                  .OnComplete([self, offsetY, halfTime] {
+                                                    if (self) self->StartContinuousYBob(offsetY, halfTime);
+                                                  })
+                                                  .id();
+                       })
+                       .id();
+}
+
+// Each half of the bob squashes the body the way it moves.
+void EnemyBehaviour::StartBobSquash(Vec2 factor) {
+  Vec3 s = _originalScale;
+  _bobScaleTweenId = Tweens::Scale(transform(), {factor.x * s.x, factor.y * s.y, s.z}, bubbleScaleTime)
+                         .SetEase(Ease::InOutSine)
+                         .id();
 }
 
 void EnemyBehaviour::StopYBob() {

@@ -98,6 +98,7 @@ class EnemyBehaviour final : public Behaviour<EnemyBehaviour> {
   GameObject* owner() const { return _owner.get(); }
 
  private:
+  void StartBobSquash(Vec2 factor);
   Routine AttackLoop();
   Routine SwordSwingCycle();
   Routine DieWithCoinsUI();

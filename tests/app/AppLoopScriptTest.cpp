@@ -21,25 +21,13 @@
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiObjects.h"
+#include "tests/platform/NullBackend.h"
 #include "tests/platform/TempDir.h"
 
 namespace gk {
 namespace {
 
-class NullBackend : public Backend {
- public:
-  int width() const override { return 540; }
-  int height() const override { return 960; }
-  bool headless() const override { return true; }
-  void PollEvents(std::vector<InputEvent>&) override {}
-  void Present(const DrawList&) override {}
-  bool SaveScreenshot(const std::string&) override { return false; }
-  Vec2 ImageSize(const std::string&) override { return {}; }
-  TextMetrics MeasureText(const DrawText&) override { return {}; }
-  void LoadSound(const std::string&, const SoundRecipe&) override {}
-  void PlaySound(const std::string&, float) override {}
-  void PauseAudio(bool) override {}
-};
+using test::NullBackend;
 
 // Follows the pointer while dragged.
 struct DragPiece : Behaviour<DragPiece> {

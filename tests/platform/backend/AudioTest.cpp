@@ -7,6 +7,7 @@
 #include "platform/Audio.h"
 #include "platform/Backend.h"
 #include "platform/Log.h"
+#include "tests/platform/NullBackend.h"
 #include "tests/platform/TempDir.h"
 
 namespace gk::test {
@@ -157,16 +158,8 @@ TEST(AudioContent, EveryGameSoundHasAShortAudibleRecipe) {
   }
 }
 
-class RecordingBackend : public Backend {
+class RecordingBackend : public test::NullBackend {
  public:
-  int width() const override { return 10; }
-  int height() const override { return 10; }
-  bool headless() const override { return true; }
-  void PollEvents(std::vector<InputEvent>&) override {}
-  void Present(const DrawList&) override {}
-  bool SaveScreenshot(const std::string&) override { return false; }
-  Vec2 ImageSize(const std::string&) override { return {}; }
-  TextMetrics MeasureText(const DrawText&) override { return {}; }
   void LoadSound(const std::string& id, const SoundRecipe&) override { loaded.push_back(id); }
   void PlaySound(const std::string& id, float volume) override { played.push_back({id, volume}); }
   void PauseAudio(bool p) override { pauses.push_back(p); }
