@@ -31,7 +31,12 @@ fs::path Script(const std::string& name) {
   return fs::path(GRIDKEEP_SOURCE_DIR) / "tests/e2e/scripts" / name;
 }
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quote(const fs::path& p) {
+  std::string q = "'";
+  q += p.string();
+  q += '\'';
+  return q;
+}
 
 // Each run gets a fresh data directory so stored progress never leaks between runs.
 GameRun Play(int seed, const std::string& script, const std::string& tag) {
