@@ -10,6 +10,7 @@
 // timed frames.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +51,8 @@ int LiveProjectiles() {
 class StressBattle {
  public:
   // Empty on success, else what failed.
-  std::string Open() {
+  // `draw`: the warm-up draws too, so rasters and glyphs are made before timing.
+  std::string Open(bool draw) {
     Log::SetMinLevel(LogLevel::Error);
     Assets::SetContentDir(GRIDKEEP_SOURCE_DIR "/content");
     Random::InitState(5);
@@ -91,7 +93,9 @@ class StressBattle {
       if (!BattleTemplates::EnemyTemplate(kind)) return std::string("no enemy template ") + kind;
 
     TopUp();
-    // Two seconds first: rasters made, glyphs cached, flights under way.
+    // Two seconds first: flights under way (and rasters made, glyphs cached).
+    _render = Engine::render;
+    if (!draw) Engine::render = nullptr;
     for (int i = 0; i < 120; ++i) {
       TopUp();
       Engine::Step(kDt);
@@ -100,6 +104,7 @@ class StressBattle {
   }
 
   void Close() {
+    Engine::render = _render;
     Engine::Shutdown();
     AudioSystem::SetBackend(nullptr);
     Renderer::Install(nullptr);
@@ -147,6 +152,7 @@ class StressBattle {
   }
 
   std::unique_ptr<Backend> _backend;
+  std::function<void()> _render;
   std::vector<CardSO> _cards;
   int _nextEnemy = 0;
   int _nextCard = 0;
@@ -154,14 +160,13 @@ class StressBattle {
 
 void Run(benchmark::State& state, bool draw) {
   StressBattle battle;
-  if (std::string error = battle.Open(); !error.empty()) {
+  if (std::string error = battle.Open(draw); !error.empty()) {
     state.SkipWithError(error.c_str());
     battle.Close();
     return;
   }
-  // The renderer stays installed either way, so text is measured as in the game.
-  std::function<void()> render = Engine::render;
-  if (!draw) Engine::render = nullptr;
+  // The renderer stays installed either way (only the frame's draw is off), so
+  // text is measured as in the game.
   double enemies = 0, projectiles = 0;
   bool steady = true;
   for (auto _ : state) {
@@ -173,7 +178,6 @@ void Run(benchmark::State& state, bool draw) {
     state.ResumeTiming();
     Engine::Step(kDt);
   }
-  Engine::render = render;
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["enemies"] = enemies / n;
   state.counters["projectiles"] = projectiles / n;
