@@ -7,10 +7,13 @@
 // sprite differently every frame, so no prepared copy is ever reused.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/Backend.h"
+#include "platform/backend/sdl/SoftRaster.h"
 
 namespace {
 
@@ -128,5 +131,57 @@ void BM_RenderBattleFrame(benchmark::State& state) { Run(state, BattleFrame); }
 void BM_RenderWorstCaseFrame(benchmark::State& state) { Run(state, WorstCaseFrame); }
 BENCHMARK(BM_RenderBattleFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderWorstCaseFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The rasteriser alone on one thread: a fill-rate heavy mix like the worst
+// battle frames (big turned explosions, trails, a crowd of small sprites).
+
+namespace {
+
+void BM_SoftRasterMix(benchmark::State& state) {
+  constexpr int kW = 540, kH = 960;
+  std::vector<uint32_t> frame(size_t(kW) * kH, 0xFF102030u);
+  auto disc = [](int side) {  // a soft round blob, like the glows and blasts
+    std::vector<uint32_t> straight(size_t(side) * side), out;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const float dx = (x + 0.5f) / side - 0.5f, dy = (y + 0.5f) / side - 0.5f;
+        const float a = std::max(0.0f, 1 - 2 * std::sqrt(dx * dx + dy * dy));
+        straight[size_t(y) * side + x] = uint32_t(a * 255) << 24 | 0xFF8030u;
+      }
+    gk::soft::Premultiply(straight.data(), side, side, side, out);
+    return out;
+  };
+  const std::vector<uint32_t> big = disc(288), small = disc(40);
+  const gk::soft::Image bigImg{big.data(), 288, 288, 288, false}, smallImg{small.data(), 40, 40, 40, false};
+  const gk::soft::Canvas canvas{frame.data(), kW, kH, kW, {0, 0, kW, kH}};
+  gk::soft::Batch batch(1);
+  long frameNo = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 80; ++i) {
+      gk::soft::Quad q;
+      q.x = float((i * 97) % 500) - 100, q.y = float((i * 131) % 900) - 100, q.w = q.h = 288;
+      q.sw = q.sh = 288;
+      q.px = q.x + 144, q.py = q.y + 144;
+      q.rotationDeg = float(i * 17 + frameNo);
+      q.a = uint8_t(128 + i);
+      batch.Draw(canvas, bigImg, q);
+    }
+    for (int i = 0; i < 3000; ++i) {
+      gk::soft::Quad q;
+      q.x = float((i * 37) % 520), q.y = float((i * 53) % 940), q.w = q.h = 40;
+      q.sw = q.sh = 40;
+      q.px = q.x + 20, q.py = q.y + 20;
+      q.rotationDeg = i % 3 ? float(i * 7 + frameNo) : 0;
+      if (i % 5 == 0) q.g = q.b = 90;
+      batch.Draw(canvas, smallImg, q);
+    }
+    batch.Run();
+    ++frameNo;
+    benchmark::DoNotOptimize(frame.data());
+  }
+}
+BENCHMARK(BM_SoftRasterMix)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The SDL backend: a resizable portrait window, or headless drawing into an
-// off-screen surface through the software renderer. Both walk the draw list
-// with the same SDL_Renderer calls, so a headless screenshot is what a player
-// sees.
+// off-screen surface. The window draws with SDL_Renderer calls; headless
+// frames draw sprites and texts with our own rasteriser straight into the
+// surface (SDL's software blitter is slow at tinted, turned and scaled
+// copies) and shapes through SDL's software renderer on the same surface.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -21,6 +22,7 @@
 #include "platform/backend/sdl/SdlShapes.h"
 #include "platform/backend/sdl/SdlText.h"
 #include "platform/backend/sdl/SdlVariants.h"
+#include "platform/backend/sdl/SoftRaster.h"
 
 namespace gk {
 
@@ -53,6 +55,14 @@ class SdlBackend final : public Backend {
   void UpdateScale();
   void Draw(const DrawList& list);
   void DrawSpriteItem(const DrawSprite& s);
+  void DrawSoftSprite(const DrawSprite& s, const soft::Image& px, float w, float h, bool flipX, bool flipY,
+                      float amount);
+  // Before writing pixels ourselves: SDL may still hold queued drawing.
+  void Direct();
+  // Before SDL draws: our recorded drawing goes first.
+  void BeforeSdl();
+  // The headless frame, clipped to the current clip.
+  const soft::Canvas& Canvas();
   void PushClip(float x, float y, float w, float h);
   void PopClip();
   void ApplyClip();
@@ -65,6 +75,9 @@ class SdlBackend final : public Backend {
   SDL_Window* _window = nullptr;
   SDL_Renderer* _renderer = nullptr;
   SDL_Surface* _target = nullptr;  // headless frame
+  soft::Canvas _canvas;            // over _target's pixels
+  std::unique_ptr<soft::Batch> _batch;
+  bool _sdlPending = false;  // SDL drew since we last wrote pixels
   std::unique_ptr<sdl::ImageCache> _images;
   std::unique_ptr<sdl::TextCache> _text;
   std::unique_ptr<sdl::VariantCache> _variants;                         // software renderers only
@@ -131,9 +144,21 @@ bool SdlBackend::Init() {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(_renderer, &info);
   const bool software = info.flags & SDL_RENDERER_SOFTWARE;
-  if (software) _variants = std::make_unique<sdl::VariantCache>(_renderer);
-  _images = std::make_unique<sdl::ImageCache>(_renderer, _opts.contentDir + "/sprites", software);
-  _text = std::make_unique<sdl::TextCache>(_renderer, _opts.contentDir + "/fonts");
+  sdl::Storage storage = sdl::Storage::Texture;
+  if (_target) {
+    storage = sdl::Storage::Soft;
+    _batch = std::make_unique<soft::Batch>();
+    _canvas = {static_cast<uint32_t*>(_target->pixels),
+               _target->w,
+               _target->h,
+               _target->pitch / 4,
+               {0, 0, _target->w, _target->h}};
+  } else if (software) {
+    storage = sdl::Storage::TextureAndPixels;
+    _variants = std::make_unique<sdl::VariantCache>(_renderer);
+  }
+  _images = std::make_unique<sdl::ImageCache>(_renderer, _opts.contentDir + "/sprites", storage);
+  _text = std::make_unique<sdl::TextCache>(_renderer, _opts.contentDir + "/fonts", _target != nullptr);
   UpdateScale();
   if (!_opts.headless && !_opts.mute) _mixer->Open();
   return true;
@@ -141,6 +166,7 @@ bool SdlBackend::Init() {
 
 SdlBackend::~SdlBackend() {
   _mixer.reset();
+  _batch.reset();
   _variants.reset();
   _images.reset();
   _text.reset();
@@ -248,7 +274,9 @@ void SdlBackend::Present(const DrawList& list) {
     SDL_RenderPresent(_renderer);
     _last = list;
   } else {
+    _batch->Run();
     SDL_RenderFlush(_renderer);
+    _sdlPending = false;
   }
   _hasFrame = true;
   _text->EndFrame();
@@ -267,8 +295,8 @@ void SdlBackend::Draw(const DrawList& list) {
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
     SDL_RenderFillRect(_renderer, &frame);
   } else {
-    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(_renderer);
+    Direct();
+    _batch->Fill(Canvas(), 0xFF000000u | uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | bg.b);
   }
   for (const DrawItem& item : list.order) {
     const bool culled = !_clips.empty() && _clips.back().empty;
@@ -279,14 +307,23 @@ void SdlBackend::Draw(const DrawList& list) {
         continue;
       case DrawItem::Kind::Rect:
         if (item.index >= list.rects.size()) break;
-        if (!culled) sdl::DrawRectShape(_renderer, list.rects[item.index], _scale);
+        if (culled) continue;
+        BeforeSdl();
+        sdl::DrawRectShape(_renderer, list.rects[item.index], _scale);
         continue;
       case DrawItem::Kind::Text: {
         if (item.index >= list.texts.size()) break;
         const DrawText& t = list.texts[item.index];
         if (culled) continue;
         if (t.clip) PushClip(t.x, t.y, t.w, t.h);
-        if (_clips.empty() || !_clips.back().empty) _text->Draw(t, _scale);
+        if (_clips.empty() || !_clips.back().empty) {
+          if (_target) {
+            Direct();
+            _text->Draw(t, _scale, _batch.get(), &Canvas());
+          } else {
+            _text->Draw(t, _scale);
+          }
+        }
         if (t.clip) PopClip();
         continue;
       }
@@ -344,7 +381,12 @@ void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
                                       static_cast<int>(std::lround(h * _scale)));
   if (!img) {  // missing: a loud placeholder where it should be
     DrawRect r{s.cx - w / 2, s.cy - h / 2, w, h, s.rotationDeg, Color{1, 0, 1, s.tint.a}};
+    BeforeSdl();
     sdl::DrawRectShape(_renderer, r, _scale);
+    return;
+  }
+  if (img.soft) {
+    DrawSoftSprite(s, *img.soft, w, h, flipX, flipY, amount);
     return;
   }
   SDL_Texture* tex = img.texture;
@@ -392,6 +434,52 @@ void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
     SDL_RenderCopyExF(_renderer, tex, &src, &dst, s.rotationDeg, &centre,
                       static_cast<SDL_RendererFlip>(flip));
   }
+}
+
+void SdlBackend::DrawSoftSprite(const DrawSprite& s, const soft::Image& px, float w, float h, bool flipX,
+                                bool flipY, float amount) {
+  SDL_Rect src{0, 0, px.w, px.h};
+  SDL_FRect dst{s.cx - w / 2, s.cy - h / 2, w, h};
+  soft::Quad q;
+  if (s.fill == FillMethod::Radial360) {
+    // Angles on screen (y down) where the pie starts: bottom, right, top, left.
+    static const float kOriginDeg[4] = {90, 0, 270, 180};
+    if (amount < 1)
+      q.sector = {true, kOriginDeg[std::clamp(s.fillOrigin, 0, 3)], amount * 360, s.fillClockwise};
+  } else {
+    Crop(s, amount, flipX, flipY, src, dst);
+  }
+  q.x = dst.x, q.y = dst.y, q.w = dst.w, q.h = dst.h;
+  q.sx = src.x, q.sy = src.y, q.sw = src.w, q.sh = src.h;
+  q.rotationDeg = s.rotationDeg;
+  q.px = s.cx, q.py = s.cy;  // turn about the whole sprite
+  q.flipX = flipX, q.flipY = flipY;
+  const SDL_Color tint = sdl::ToSdl(s.tint);
+  q.r = tint.r, q.g = tint.g, q.b = tint.b, q.a = tint.a;
+  q.blend = s.blend == BlendMode::Additive ? soft::Blend::Add : soft::Blend::Alpha;
+  Direct();
+  _batch->Draw(Canvas(), px, q);
+}
+
+void SdlBackend::BeforeSdl() {
+  if (_batch) _batch->Run();
+  _sdlPending = true;
+}
+
+void SdlBackend::Direct() {
+  if (!_sdlPending) return;
+  SDL_RenderFlush(_renderer);
+  _sdlPending = false;
+}
+
+const soft::Canvas& SdlBackend::Canvas() {
+  if (_clips.empty() || _clips.back().empty) {
+    _canvas.clip = {0, 0, _canvas.w, _canvas.h};
+  } else {
+    const SDL_Rect& r = _clips.back().rect;
+    _canvas.clip = {r.x, r.y, r.x + r.w, r.y + r.h};
+  }
+  return _canvas;
 }
 
 void SdlBackend::PushClip(float x, float y, float w, float h) {

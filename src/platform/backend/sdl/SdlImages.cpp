@@ -31,22 +31,25 @@ SDL_Surface* LoadSvg(const std::string& bytes, int w, int h) {
 
 }  // namespace
 
-ImageCache::ImageCache(SDL_Renderer* renderer, std::string spritesDir, bool keepPixels)
-    : _renderer(renderer), _dir(std::move(spritesDir)), _keepPixels(keepPixels) {}
+ImageCache::ImageCache(SDL_Renderer* renderer, std::string spritesDir, Storage storage)
+    : _renderer(renderer), _dir(std::move(spritesDir)), _storage(storage) {}
 
 ImageCache::~ImageCache() {
-  for (Raster& r : _lru) {
-    SDL_DestroyTexture(r.texture);
-    SDL_FreeSurface(r.pixels);
-  }
-  for (auto& [path, s] : _sources) {
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    SDL_FreeSurface(s.pixels);
-  }
+  for (Raster& r : _lru) r.px.Free();
+  for (auto& [path, s] : _sources) s.px.Free();
+  for (Pixels& p : _dead) p.Free();
 }
 
-// Takes ownership of s.
-bool ImageCache::MakeTexture(SDL_Surface* s, SDL_Texture*& texture, SDL_Surface*& pixels, bool& opaque) {
+void ImageCache::Pixels::Free() {
+  if (texture) SDL_DestroyTexture(texture);
+  SDL_FreeSurface(pixels);
+  texture = nullptr;
+  pixels = nullptr;
+  premultiplied = {};
+  soft = {};
+}
+
+bool ImageCache::Make(SDL_Surface* s, Pixels& out) {
   // The frame's own format: the software renderer then blends without
   // swizzling every pixel.
   SDL_Surface* argb = s;
@@ -55,24 +58,33 @@ bool ImageCache::MakeTexture(SDL_Surface* s, SDL_Texture*& texture, SDL_Surface*
     SDL_FreeSurface(s);
     if (!argb) return false;
   }
-  opaque = true;
-  for (int y = 0; y < argb->h && opaque; ++y) {
+  out.w = argb->w;
+  out.h = argb->h;
+  if (_storage == Storage::Soft) {
+    out.opaque = soft::Premultiply(static_cast<const uint32_t*>(argb->pixels), argb->pitch / 4, argb->w,
+                                   argb->h, out.premultiplied);
+    SDL_FreeSurface(argb);
+    out.soft = {out.premultiplied.data(), out.w, out.h, out.w, out.opaque};
+    return !out.premultiplied.empty();
+  }
+  out.opaque = true;
+  for (int y = 0; y < argb->h && out.opaque; ++y) {
     const auto* row =
         reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-    for (int x = 0; x < argb->w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
+    for (int x = 0; x < argb->w && out.opaque; ++x) out.opaque = (row[x] >> 24) == 0xFF;
   }
-  texture = SDL_CreateTextureFromSurface(_renderer, argb);
-  if (texture) {
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  out.texture = SDL_CreateTextureFromSurface(_renderer, argb);
+  if (out.texture) {
+    SDL_SetTextureBlendMode(out.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(out.texture, SDL_ScaleModeLinear);
   }
-  if (texture && _keepPixels) {
-    pixels = argb;
+  if (out.texture && _storage == Storage::TextureAndPixels) {
+    out.pixels = argb;
   } else {
     SDL_FreeSurface(argb);
-    pixels = nullptr;
+    out.pixels = nullptr;
   }
-  return texture != nullptr;
+  return out.texture != nullptr;
 }
 
 // width="…" and height="…" of the root <svg> element, in pixels; false when
@@ -160,7 +172,7 @@ ImageCache::Source& ImageCache::Load(const std::string& path) {
   src.w = s->w;
   src.h = s->h;
   src.key = path;
-  if (!MakeTexture(s, src.texture, src.pixels, src.opaque)) {
+  if (!Make(s, src.px)) {
     Log::Error("[Backend] Cannot make a texture of " + file + ": " + SDL_GetError());
     return src;
   }
@@ -173,19 +185,64 @@ Vec2 ImageCache::NativeSize(const std::string& path) {
   return s.ok ? Vec2{static_cast<float>(s.w), static_cast<float>(s.h)} : Vec2{};
 }
 
+Image ImageCache::Use(RasterIt it) {
+  _lru.splice(_lru.begin(), _lru, it);
+  return Of(it->key, it->px);
+}
+
+// Frames in a row (this one included) that w x h has been asked for.
+int ImageCache::Streak(Source& src, int w, int h) {
+  Want* found = nullptr;
+  for (size_t i = 0; i < src.wants.size();) {
+    Want& x = src.wants[i];
+    if (x.w == w && x.h == h) {
+      found = &x;
+      ++i;
+    } else if (x.lastFrame < _frame - 1) {  // the run is broken: forget it
+      x = src.wants.back();
+      src.wants.pop_back();
+    } else {
+      ++i;
+    }
+  }
+  if (!found) {
+    src.wants.push_back({w, h, _frame, 1});
+    return 1;
+  }
+  if (found->lastFrame == _frame - 1) ++found->streak;
+  if (found->lastFrame < _frame - 1) found->streak = 1;
+  found->lastFrame = _frame;
+  return found->streak;
+}
+
 Image ImageCache::Get(const std::string& path, int w, int h) {
   Source& src = Load(path);
   if (!src.ok) return {};
-  if (!src.svg) return {src.texture, src.pixels, &src.key, src.opaque};
+  if (!src.svg) return Of(src.key, src.px);
   w = std::clamp(w, 1, kMaxRasterSide);
   h = std::clamp(h, 1, kMaxRasterSide);
-  std::string key = path + '\n' + std::to_string(w) + 'x' + std::to_string(h);
-  if (auto it = _rasters.find(key); it != _rasters.end()) {
-    _lru.splice(_lru.begin(), _lru, it->second);
-    return {it->second->texture, it->second->pixels, &it->second->key, it->second->opaque};
+  RasterIt best = _lru.end();
+  double bestRatio = 0;
+  for (RasterIt it : src.rasters) {
+    if (it->wantW == w && it->wantH == h) return Use(it);
+    const double rx = double(std::max(it->wantW, w)) / std::min(it->wantW, w);
+    const double ry = double(std::max(it->wantH, h)) / std::min(it->wantH, h);
+    const double ratio = std::max(rx, ry);
+    if (best == _lru.end() || ratio < bestRatio) {
+      best = it;
+      bestRatio = ratio;
+    }
   }
-  if (_rastersThisFrame >= kRasterBudgetPerFrame)
-    if (Image near = Nearest(path, w, h)) return near;
+  const bool spent = _rastersThisFrame >= rasterBudgetPerFrame();
+  if (best != _lru.end()) {
+    bool standIn = spent;
+    if (_storage == Storage::Soft) {
+      const bool close = bestRatio <= kStandInRatio || (std::abs(best->wantW - w) <= kStandInSlack &&
+                                                        std::abs(best->wantH - h) <= kStandInSlack);
+      if (close && Streak(src, w, h) < kSteadyFrames) standIn = true;
+    }
+    if (standIn) return Use(best);
+  }
   ++_rastersThisFrame;
   // The loader keeps the aspect ratio and fits inside the box; ask for the box
   // the image covers so neither side comes out short of the quad.
@@ -197,33 +254,22 @@ Image ImageCache::Get(const std::string& path, int w, int h) {
     Log::Error("[Backend] Cannot rasterise " + _dir + "/" + path + ": " + IMG_GetError());
     return {};
   }
-  Raster r{std::move(key), path};
-  r.w = s->w;
-  r.h = s->h;
-  if (!MakeTexture(s, r.texture, r.pixels, r.opaque)) {
+  Raster r;
+  r.key = path + '\n' + std::to_string(w) + 'x' + std::to_string(h);
+  r.path = path;
+  r.wantW = w;
+  r.wantH = h;
+  if (!Make(s, r.px)) {
     Log::Error("[Backend] Cannot make a texture of " + _dir + "/" + path + ": " + SDL_GetError());
+    r.px.Free();
     return {};
   }
-  r.bytes = size_t(r.w) * size_t(r.h) * (_keepPixels ? 8 : 4);
+  r.bytes = size_t(r.px.w) * size_t(r.px.h) * (_storage == Storage::TextureAndPixels ? 8 : 4);
   _bytes += r.bytes;
   _lru.push_front(std::move(r));
-  _rasters[_lru.front().key] = _lru.begin();
+  src.rasters.push_back(_lru.begin());
   Evict();
-  return {_lru.front().texture, _lru.front().pixels, &_lru.front().key, _lru.front().opaque};
-}
-
-Image ImageCache::Nearest(const std::string& path, int w, int h) {
-  const Raster* best = nullptr;
-  long bestDiff = 0;
-  for (const Raster& r : _lru) {
-    if (r.path != path) continue;
-    const long diff = std::labs(long(r.w) - w) + std::labs(long(r.h) - h);
-    if (!best || diff < bestDiff) {
-      best = &r;
-      bestDiff = diff;
-    }
-  }
-  return best ? Image{best->texture, best->pixels, &best->key, best->opaque} : Image{};
+  return Of(_lru.front().key, _lru.front().px);
 }
 
 void ImageCache::Evict() {
@@ -231,9 +277,9 @@ void ImageCache::Evict() {
   while (_bytes > kByteCap && _lru.size() > 1) {
     Raster& r = _lru.back();
     _bytes -= r.bytes;
-    SDL_DestroyTexture(r.texture);
-    SDL_FreeSurface(r.pixels);
-    _rasters.erase(r.key);
+    _dead.push_back(std::move(r.px));
+    std::vector<RasterIt>& list = _sources[r.path].rasters;
+    std::erase_if(list, [&](RasterIt it) { return &*it == &r; });
     _lru.pop_back();
   }
 }

@@ -1,27 +1,40 @@
 #pragma once
-// Sprite textures. SVG is rasterised at the size it is drawn (whole pixels)
+// Sprite images. SVG is rasterised at the size it is drawn (whole pixels)
 // and kept per (path, w, h) in a byte-capped LRU; PNG is decoded once.
+// Headless frames are drawn by our own rasteriser, which scales: a sprite
+// whose size animates borrows a raster of a near size, and gets its own once
+// it holds still.
 #include <SDL2/SDL.h>
 
 #include <list>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Math.h"
+#include "platform/backend/sdl/SoftRaster.h"
 
 namespace gk::sdl {
 
 struct Image {
   SDL_Texture* texture = nullptr;
-  SDL_Surface* pixels = nullptr;     // ARGB8888 copy, kept only when asked (software variants)
-  const std::string* key = nullptr;  // unique per image and raster size
-  bool opaque = false;               // no transparent pixel: may be copied without blending
-  explicit operator bool() const { return texture != nullptr; }
+  SDL_Surface* pixels = nullptr;      // ARGB8888 copy (Storage::TextureAndPixels)
+  const soft::Image* soft = nullptr;  // premultiplied (Storage::Soft)
+  const std::string* key = nullptr;   // unique per image and raster size
+  bool opaque = false;                // no transparent pixel: may be copied without blending
+  explicit operator bool() const { return texture != nullptr || soft != nullptr; }
+};
+
+enum class Storage : uint8_t {
+  Texture,           // accelerated window
+  TextureAndPixels,  // software window: variants are made from the pixels
+  Soft,              // headless: our rasteriser, no SDL texture at all
 };
 
 class ImageCache {
  public:
-  ImageCache(SDL_Renderer* renderer, std::string spritesDir, bool keepPixels);
+  // `renderer` may be null with Storage::Soft.
+  ImageCache(SDL_Renderer* renderer, std::string spritesDir, Storage storage);
   ~ImageCache();
   ImageCache(const ImageCache&) = delete;
   ImageCache& operator=(const ImageCache&) = delete;
@@ -31,47 +44,79 @@ class ImageCache {
   Image Get(const std::string& path, int w, int h);
   Vec2 NativeSize(const std::string& path);
   // New frame: a fresh budget of rasterisations.
-  void BeginFrame() { _rastersThisFrame = 0; }
+  void BeginFrame() {
+    for (Pixels& p : _dead) p.Free();
+    _dead.clear();
+    _rastersThisFrame = 0;
+    ++_frame;
+  }
+  size_t rasterCount() const { return _lru.size(); }
 
   // A sprite whose size animates would rasterise every frame; past this many
   // new rasters in one frame the nearest cached size is stretched instead.
-  static constexpr int kRasterBudgetPerFrame = 48;
+  int rasterBudgetPerFrame() const { return _storage == Storage::Soft ? 4 : 48; }
+  // Soft storage: a cached raster this close in size stands in for a missing
+  // one (ratio per side, or a couple of pixels for tiny sprites)...
+  static constexpr double kStandInRatio = 1.25;
+  static constexpr int kStandInSlack = 2;
+  // ... until the same size has been asked for this many frames in a row.
+  static constexpr int kSteadyFrames = 3;
   static constexpr size_t kByteCap = size_t{128} << 20;
   static constexpr int kMaxRasterSide = 4096;
 
  private:
+  struct Pixels {  // one decoded picture in the forms the storage asks for
+    SDL_Texture* texture = nullptr;
+    SDL_Surface* pixels = nullptr;
+    std::vector<uint32_t> premultiplied;
+    soft::Image soft;
+    bool opaque = false;
+    int w = 0, h = 0;
+    void Free();
+  };
+  struct Raster {
+    std::string key;
+    std::string path;
+    int wantW = 0, wantH = 0;  // the size asked for; the raster covers it
+    Pixels px;
+    size_t bytes = 0;
+  };
+  using RasterIt = std::list<Raster>::iterator;
+  struct Want {  // a size asked for but drawn from a stand-in
+    int w, h;
+    long lastFrame;
+    int streak;
+  };
   struct Source {
     bool ok = false;
     bool svg = false;
     std::string bytes;  // SVG text, parsed again per raster size
     std::string key;    // PNG
-    SDL_Texture* texture = nullptr;
-    SDL_Surface* pixels = nullptr;
-    bool opaque = false;
-    int w = 0, h = 0;  // native size
-  };
-  struct Raster {
-    std::string key;
-    std::string path;
-    SDL_Texture* texture = nullptr;
-    SDL_Surface* pixels = nullptr;
-    bool opaque = false;
-    int w = 0, h = 0;
-    size_t bytes = 0;
+    Pixels px;          // PNG
+    int w = 0, h = 0;   // native size
+    std::vector<RasterIt> rasters;
+    std::vector<Want> wants;
   };
   Source& Load(const std::string& path);
-  bool MakeTexture(SDL_Surface* s, SDL_Texture*& texture, SDL_Surface*& pixels, bool& opaque);
-  Image Nearest(const std::string& path, int w, int h);
+  // Takes ownership of s.
+  bool Make(SDL_Surface* s, Pixels& out);
+  Image Of(const std::string& key, const Pixels& px) const {
+    return {px.texture, px.pixels, px.premultiplied.empty() ? nullptr : &px.soft, &key, px.opaque};
+  }
+  Image Use(RasterIt it);
+  int Streak(Source& src, int w, int h);
   void Evict();
 
   SDL_Renderer* _renderer;
   std::string _dir;
-  bool _keepPixels;
+  Storage _storage;
   std::unordered_map<std::string, Source> _sources;
   std::list<Raster> _lru;  // most recent first
-  std::unordered_map<std::string, std::list<Raster>::iterator> _rasters;
+  // Evicted this frame: drawing recorded for later may still read them.
+  std::vector<Pixels> _dead;
   size_t _bytes = 0;
   int _rastersThisFrame = 0;
+  long _frame = 0;
 };
 
 }  // namespace gk::sdl

@@ -130,8 +130,8 @@ void BlendOver(SDL_Surface* dst, SDL_Surface* srcAny, int dx, int dy, float k) {
 
 }  // namespace
 
-TextCache::TextCache(SDL_Renderer* renderer, std::string fontsDir)
-    : _renderer(renderer), _dir(std::move(fontsDir)) {}
+TextCache::TextCache(SDL_Renderer* renderer, std::string fontsDir, bool soft)
+    : _renderer(renderer), _dir(std::move(fontsDir)), _soft(soft) {}
 
 TextCache::~TextCache() {
   for (auto& [k, e] : _textures) SDL_DestroyTexture(e.texture);
@@ -256,21 +256,29 @@ TextCache::Entry* TextCache::Render(const DrawText& t, float scale) {
           SDL_FreeSurface(s);
         }
       }
-      e.texture = SDL_CreateTextureFromSurface(_renderer, canvas);
-      SDL_FreeSurface(canvas);
-      if (e.texture) {
-        SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+      if (_soft) {
+        const bool opaque = soft::Premultiply(static_cast<const uint32_t*>(canvas->pixels), canvas->pitch / 4,
+                                              e.w, e.h, e.premultiplied);
+        e.soft = {nullptr, e.w, e.h, e.w, opaque};
+      } else {
+        e.texture = SDL_CreateTextureFromSurface(_renderer, canvas);
+        if (e.texture) {
+          SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+          SDL_SetTextureScaleMode(e.texture, SDL_ScaleModeLinear);
+        }
       }
+      SDL_FreeSurface(canvas);
     }
   }
-  return &_textures.emplace(key, e).first->second;
+  Entry& stored = _textures.emplace(key, std::move(e)).first->second;
+  stored.soft.pixels = stored.premultiplied.empty() ? nullptr : stored.premultiplied.data();
+  return &stored;
 }
 
-void TextCache::Draw(const DrawText& t, float scale) {
+void TextCache::Draw(const DrawText& t, float scale, soft::Batch* batch, const soft::Canvas* canvas) {
   if (t.text.empty() || t.color.a <= 0) return;
   Entry* e = Render(t, scale);
-  if (!e->texture) return;
+  if (!e->texture && !e->soft.pixels) return;
   const float tw = e->textW / scale, th = e->textH / scale, pad = e->pad / scale;
   float x = t.x, y = t.y;
   if (t.align == TextAlign::Center) x += (t.w - tw) / 2;
@@ -281,6 +289,17 @@ void TextCache::Draw(const DrawText& t, float scale) {
   x = std::round((x - pad) * scale) / scale;
   y = std::round((y - pad) * scale) / scale;
   const SDL_FRect dst{x, y, e->w / scale, e->h / scale};
+  if (!e->texture) {
+    if (!batch || !canvas) return;
+    soft::Quad q;
+    q.x = dst.x, q.y = dst.y, q.w = dst.w, q.h = dst.h;
+    q.sw = e->w, q.sh = e->h;
+    q.rotationDeg = t.rotationDeg;
+    q.px = t.x + t.w / 2, q.py = t.y + t.h / 2;
+    q.a = Byte(t.color.a);
+    batch->Draw(*canvas, e->soft, q);
+    return;
+  }
   SDL_SetTextureAlphaMod(e->texture, Byte(t.color.a));
   if (t.rotationDeg == 0) {
     SDL_RenderCopyF(_renderer, e->texture, nullptr, &dst);

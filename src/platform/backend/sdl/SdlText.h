@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/backend/sdl/SoftRaster.h"
 
 namespace gk::sdl {
 
@@ -23,15 +24,19 @@ struct TextLayout {
 
 class TextCache {
  public:
-  TextCache(SDL_Renderer* renderer, std::string fontsDir);
+  // `soft`: texts are kept as premultiplied pixels and drawn by our
+  // rasteriser (headless); otherwise as textures through `renderer`.
+  TextCache(SDL_Renderer* renderer, std::string fontsDir, bool soft = false);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
 
   // Layout in logical pixels for text drawn at `scale` output pixels per logical pixel.
   TextMetrics Measure(const DrawText& t, float scale);
-  // Draws t into the current target (logical coordinates).
-  void Draw(const DrawText& t, float scale);
+  // Draws t into the current target (logical coordinates); soft texts are
+  // recorded into `batch` for `canvas`.
+  void Draw(const DrawText& t, float scale, soft::Batch* batch = nullptr,
+            const soft::Canvas* canvas = nullptr);
   // Drops textures not drawn for a while.
   void EndFrame();
 
@@ -41,6 +46,8 @@ class TextCache {
  private:
   struct Entry {
     SDL_Texture* texture = nullptr;
+    std::vector<uint32_t> premultiplied;  // soft texts
+    soft::Image soft;
     int w = 0, h = 0;  // texture pixels, outline included
     int textW = 0, textH = 0;
     int pad = 0;  // outline width in pixels
@@ -64,6 +71,7 @@ class TextCache {
 
   SDL_Renderer* _renderer;
   std::string _dir;
+  bool _soft;
   std::unordered_map<std::string, std::string> _fontFiles;  // file -> bytes ("" when unreadable)
   std::set<std::string> _badFonts;
   std::list<FontEntry> _fonts;  // most recent first

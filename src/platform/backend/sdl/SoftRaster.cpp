@@ -1,0 +1,404 @@
+#include "platform/backend/sdl/SoftRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <numbers>
+
+namespace gk::soft {
+
+namespace {
+
+// x / 255, rounded, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+// Premultiplied s over straight d: rgb = s + d * (1 - sa), a = sa + da * (1 - sa).
+// No lane overflows: every channel of s is at most its alpha.
+inline uint32_t Over(uint32_t s, uint32_t d) {
+  const uint32_t ia = 255 - (s >> 24);
+  uint32_t rb = (d & 0xFF00FF) * ia + 0x800080;
+  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  uint32_t ag = ((d >> 8) & 0xFF00FF) * ia + 0x800080;
+  ag = (ag + ((ag >> 8) & 0xFF00FF)) & 0xFF00FF00;
+  return s + rb + ag;
+}
+
+// rgb = d + s (saturated), the target's alpha unchanged.
+inline uint32_t Add(uint32_t s, uint32_t d) {
+  uint32_t rb = (d & 0xFF00FF) + (s & 0xFF00FF);
+  const uint32_t carry = rb & 0x1000100;
+  rb = (rb | (carry - (carry >> 8))) & 0xFF00FF;
+  uint32_t g = (d & 0xFF00) + (s & 0xFF00);
+  if (g & 0x10000) g = 0xFF00;
+  return (d & 0xFF000000) | rb | g;
+}
+
+// Packed lerp of two premultiplied pixels, f in 0..256.
+inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t f) {
+  const uint32_t nf = 256 - f;
+  const uint32_t rb = (((p & 0xFF00FF) * nf + (q & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+  const uint32_t ag = (((p >> 8) & 0xFF00FF) * nf + ((q >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
+  return rb | ag;
+}
+
+struct Span {
+  const uint32_t* src;
+  int pitch;
+  int sx0, sy0, sx1, sy1;   // inclusive texel bounds
+  int32_t du, dv;           // 16.16 steps per destination pixel
+  uint32_t mr, mg, mb, ma;  // tint, already times alpha for the colour
+  // Sector edge functions and their steps per pixel.
+  float de0, de1;
+  bool wide;     // sweep over half a turn: either edge admits
+  bool uniform;  // the tint scales every channel alike
+};
+
+// Without a libm call: lround and floor are not inlined on plain x86-64.
+inline int32_t Fixed(double x) {
+  const double y = x * 65536 + 0.5;
+  const int32_t t = static_cast<int32_t>(y);
+  return t - (y < t);
+}
+inline int Floor(double x) {
+  const int t = static_cast<int>(x);
+  return t - (x < t);
+}
+
+template <bool kBilinear>
+[[gnu::always_inline]] inline uint32_t Sample(const Span& k, int32_t u, int32_t v) {
+  if constexpr (!kBilinear) {
+    const int x = std::clamp(u >> 16, k.sx0, k.sx1);
+    const int y = std::clamp(v >> 16, k.sy0, k.sy1);
+    return k.src[y * k.pitch + x];
+  } else {
+    u -= 32768;  // texel centres
+    v -= 32768;
+    const int xa = u >> 16, ya = v >> 16;
+    const uint32_t fx = (uint32_t(u) >> 8) & 255, fy = (uint32_t(v) >> 8) & 255;
+    const int x0 = std::clamp(xa, k.sx0, k.sx1), x1 = std::clamp(xa + 1, k.sx0, k.sx1);
+    const uint32_t* r0 = k.src + std::clamp(ya, k.sy0, k.sy1) * k.pitch;
+    const uint32_t* r1 = k.src + std::clamp(ya + 1, k.sy0, k.sy1) * k.pitch;
+    return Lerp(Lerp(r0[x0], r0[x1], fx), Lerp(r1[x0], r1[x1], fx), fy);
+  }
+}
+
+// All four channels of p times m / 255.
+inline uint32_t Scale(uint32_t p, uint32_t m) {
+  uint32_t rb = (p & 0xFF00FF) * m + 0x800080;
+  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  uint32_t ag = ((p >> 8) & 0xFF00FF) * m + 0x800080;
+  ag = (ag + ((ag >> 8) & 0xFF00FF)) & 0xFF00FF00;
+  return rb | ag;
+}
+
+inline uint32_t Tint(const Span& k, uint32_t s) {
+  if (k.uniform) return Scale(s, k.ma);  // fades: one factor for all channels
+  const uint32_t a = Div255((s >> 24) * k.ma);
+  const uint32_t r = Div255(((s >> 16) & 255) * k.mr);
+  const uint32_t g = Div255(((s >> 8) & 255) * k.mg);
+  const uint32_t b = Div255((s & 255) * k.mb);
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+template <bool kBilinear, bool kAdd, bool kTint, bool kSector>
+void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, float e0, float e1) {
+  const Span k = span;  // a local copy: stores to dst cannot alias it
+  for (int i = 0; i < n; ++i, u += k.du, v += k.dv) {
+    if constexpr (kSector) {
+      const bool in = k.wide ? (e0 >= 0 || e1 >= 0) : (e0 >= 0 && e1 >= 0);
+      e0 += k.de0;
+      e1 += k.de1;
+      if (!in) continue;
+    }
+    uint32_t s = Sample<kBilinear>(k, u, v);
+    if constexpr (kTint) s = Tint(k, s);
+    // No branch on the alpha: sprite edges made it mispredict half the time,
+    // and both blends are exact for transparent and opaque pixels.
+    if constexpr (kAdd) {
+      dst[i] = Add(s, dst[i]);
+    } else {
+      dst[i] = Over(s, dst[i]);
+    }
+  }
+}
+
+using SpanFn = void (*)(const Span&, uint32_t*, int, int32_t, int32_t, float, float);
+
+template <bool kBilinear, bool kAdd>
+SpanFn Pick2(bool tint, bool sector) {
+  if (tint) return sector ? DrawSpan<kBilinear, kAdd, true, true> : DrawSpan<kBilinear, kAdd, true, false>;
+  return sector ? DrawSpan<kBilinear, kAdd, false, true> : DrawSpan<kBilinear, kAdd, false, false>;
+}
+
+SpanFn Pick(bool bilinear, bool add, bool tint, bool sector) {
+  if (bilinear) return add ? Pick2<true, true>(tint, sector) : Pick2<true, false>(tint, sector);
+  return add ? Pick2<false, true>(tint, sector) : Pick2<false, false>(tint, sector);
+}
+
+// An untinted, unturned 1:1 row: the source is contiguous.
+void CopyRow(const uint32_t* s, uint32_t* d, int n, bool opaque) {
+  if (opaque) {
+    std::memcpy(d, s, size_t(n) * sizeof(uint32_t));
+    return;
+  }
+  for (int i = 0; i < n; ++i) d[i] = Over(s[i], d[i]);
+}
+
+// Pixel centres c (in x) where lo <= t0 + dt * c < hi hold, intersected into [lo, hi).
+inline void Limit(double t0, double dt, double& lo, double& hi) {
+  if (std::fabs(dt) < 1e-12) {
+    if (t0 < 0 || t0 >= 1) hi = lo - 1;
+    return;
+  }
+  double a = -t0 / dt, b = (1 - t0) / dt;
+  if (a > b) std::swap(a, b);
+  lo = std::max(lo, a);
+  hi = std::min(hi, b);
+}
+
+}  // namespace
+
+bool Premultiply(const uint32_t* src, int srcPitch, int w, int h, std::vector<uint32_t>& out) {
+  out.resize(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
+  bool opaque = true;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* s = src + std::ptrdiff_t(y) * srcPitch;
+    uint32_t* d = out.data() + size_t(y) * size_t(w);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = s[x], a = p >> 24;
+      if (a == 255) {
+        d[x] = p;
+        continue;
+      }
+      opaque = false;
+      d[x] = a == 0 ? 0
+                    : (a << 24) | (Div255(((p >> 16) & 255) * a) << 16) |
+                          (Div255(((p >> 8) & 255) * a) << 8) | Div255((p & 255) * a);
+    }
+  }
+  return opaque;
+}
+
+void Fill(const Canvas& c, uint32_t argb) {
+  const int x0 = std::max(c.clip.x0, 0), x1 = std::min(c.clip.x1, c.w);
+  const int y0 = std::max(c.clip.y0, 0), y1 = std::min(c.clip.y1, c.h);
+  if (!c.pixels || x1 <= x0) return;
+  for (int y = y0; y < y1; ++y) std::fill_n(c.pixels + std::ptrdiff_t(y) * c.pitch + x0, x1 - x0, argb);
+}
+
+void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
+  // Beyond this size the 16.16 texel steps could overflow.
+  constexpr int kMaxSide = 1 << 14;
+  if (!c.pixels || !src.pixels || src.w <= 0 || src.h <= 0 || src.w > kMaxSide || src.h > kMaxSide) return;
+  if (!(q.w > 0) || !(q.h > 0) || q.a == 0 || !std::isfinite(q.x + q.y + q.w + q.h + q.px + q.py)) return;
+  if (!std::isfinite(q.rotationDeg)) return;
+  // The source rectangle, kept inside the image.
+  const int sx0 = std::max(q.sx, 0), sy0 = std::max(q.sy, 0);
+  const int sx1 = std::min(q.sx + q.sw, src.w), sy1 = std::min(q.sy + q.sh, src.h);
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  const int bx0 = std::max(c.clip.x0, 0), bx1 = std::min(c.clip.x1, c.w);
+  const int by0 = std::max(c.clip.y0, 0), by1 = std::min(c.clip.y1, c.h);
+  if (bx1 <= bx0 || by1 <= by0) return;
+
+  double deg = std::fmod(double(q.rotationDeg), 360.0);
+  if (deg < 0) deg += 360;
+  double cs = 1, sn = 0;
+  const bool square = std::fabs(deg - std::round(deg / 90) * 90) < 1e-4;
+  if (square) {  // exact quarter turns: no stray sub-texel drift
+    static const double kCos[5] = {1, 0, -1, 0, 1}, kSin[5] = {0, 1, 0, -1, 0};
+    const int k = int(std::lround(deg / 90));
+    cs = kCos[k];
+    sn = kSin[k];
+  } else {
+    cs = std::cos(deg * std::numbers::pi / 180);
+    sn = std::sin(deg * std::numbers::pi / 180);
+  }
+  // Screen = pivot + R * (local - pivot), R turning clockwise on a y-down screen;
+  // local = pivot + R^T * (screen - pivot). t = (local - corner) / size in [0, 1).
+  const double px = q.px, py = q.py;
+  const double lx0 = px - cs * px - sn * py, ly0 = py + sn * px - cs * py;  // local of screen (0, 0)
+  const double txx = cs / q.w, txy = sn / q.w, tx0 = (lx0 - q.x) / q.w;
+  const double tyx = -sn / q.h, tyy = cs / q.h, ty0 = (ly0 - q.y) / q.h;
+  const double sw = q.sw, sh = q.sh;
+  // Texel coordinates: u = su0 + ku * t (mirrored: from the far edge back).
+  const double ku = q.flipX ? -sw : sw, kv = q.flipY ? -sh : sh;
+  const double su0 = q.flipX ? q.sx + sw : q.sx, sv0 = q.flipY ? q.sy + sh : q.sy;
+
+  // Rows the quad's corners span.
+  double minY = 1e30, maxY = -1e30;
+  for (int i = 0; i < 4; ++i) {
+    const double lx = q.x + ((i & 1) ? q.w : 0) - px, ly = q.y + ((i & 2) ? q.h : 0) - py;
+    const double yy = py + sn * lx + cs * ly;
+    minY = std::min(minY, yy);
+    maxY = std::max(maxY, yy);
+  }
+  minY = std::clamp(minY, by0 - 1.0, by1 + 1.0);
+  maxY = std::clamp(maxY, by0 - 1.0, by1 + 1.0);
+  const int y0 = std::max(by0, Floor(minY)), y1 = std::min(by1, Floor(maxY) + 2);
+  if (y1 <= y0) return;
+
+  const double scaleX = std::fabs(sw / q.w), scaleY = std::fabs(sh / q.h);
+  bool bilinear = q.filter == Filter::Bilinear;
+  // Rasters come antialiased at about the drawn size, so the nearest texel
+  // looks right even turned; filtering (four times the cost, and explosions
+  // fill half the screen) only pays where a raster is blown up into blocks.
+  if (q.filter == Filter::Auto) bilinear = std::min(scaleX, scaleY) < 0.8 && std::max(q.w, q.h) >= 24;
+
+  const bool tinted = q.r != 255 || q.g != 255 || q.b != 255 || q.a != 255;
+  Span k{src.pixels, src.pitch, sx0, sy0, sx1 - 1, sy1 - 1, 0, 0, 0, 0, 0, 0, 0, 0, false, false};
+  k.ma = q.a;
+  k.mr = Div255(uint32_t(q.r) * q.a);
+  k.mg = Div255(uint32_t(q.g) * q.a);
+  k.mb = Div255(uint32_t(q.b) * q.a);
+  k.uniform = k.mr == k.ma && k.mg == k.ma && k.mb == k.ma;
+  const double dudx = ku * txx, dudy = ku * txy, dvdx = kv * tyx, dvdy = kv * tyy;
+  k.du = Fixed(dudx);
+  k.dv = Fixed(dvdx);
+
+  // Pie edges: e = dir * cross(edge, p), p about the quad's centre in its own frame.
+  bool sector = q.sector.on && q.sector.sweepDeg < 360;
+  if (q.sector.on && q.sector.sweepDeg <= 0) return;
+  double e0x = 0, e0y = 0, e00 = 0, e1x = 0, e1y = 0, e10 = 0;
+  if (sector) {
+    const double dir = q.sector.clockwise ? 1 : -1;
+    const double a0 = q.sector.startDeg * std::numbers::pi / 180,
+                 a1 = a0 + dir * q.sector.sweepDeg * std::numbers::pi / 180;
+    const double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
+    // Centre-relative local position: lx = lx0 - cx + cs * X + sn * Y, ly = ly0 - cy - sn * X + cs * Y.
+    const double ox = lx0 - (q.x + q.w / 2), oy = ly0 - (q.y + q.h / 2);
+    // cross(a, p) = a.x * p.y - a.y * p.x; cross(p, b) = p.x * b.y - p.y * b.x.
+    e0x = dir * (c0 * -sn - s0 * cs), e0y = dir * (c0 * cs - s0 * sn), e00 = dir * (c0 * oy - s0 * ox);
+    e1x = dir * (cs * s1 - -sn * c1), e1y = dir * (sn * s1 - cs * c1), e10 = dir * (ox * s1 - oy * c1);
+    k.de0 = float(e0x);
+    k.de1 = float(e1x);
+    k.wide = q.sector.sweepDeg > 180;
+  }
+  const bool fastRow =
+      !bilinear && !tinted && !sector && q.blend == Blend::Alpha && k.du == 65536 && k.dv == 0;
+  const SpanFn span = Pick(bilinear, q.blend == Blend::Add, tinted, sector);
+  constexpr double kEps = 1.0 / 1024;
+
+  for (int y = y0; y < y1; ++y) {
+    const double yc = y + 0.5;
+    double lo = bx0 + 0.5, hi = bx1 + 0.5;  // pixel centres allowed by the clip
+    Limit(tx0 + txy * yc, txx, lo, hi);
+    Limit(ty0 + tyy * yc, tyx, lo, hi);
+    if (!(hi > lo)) continue;
+    // Clamped first: far off-screen quads must not overflow the conversion.
+    lo = std::max(lo, bx0 - 1.0), hi = std::min(hi, bx1 + 1.0);
+    const int xs = std::max(bx0, -Floor(-(lo - 0.5 - kEps)));
+    const int xe = std::min(bx1, -Floor(-(hi - 0.5 - kEps)));
+    if (xe <= xs) continue;
+    const double xc = xs + 0.5;
+    const double u = su0 + ku * tx0 + dudy * yc + dudx * xc;
+    const double v = sv0 + kv * ty0 + dvdy * yc + dvdx * xc;
+    const int32_t U = Fixed(u), V = Fixed(v);
+    uint32_t* dst = c.pixels + std::ptrdiff_t(y) * c.pitch + xs;
+    if (fastRow) {
+      // U steps whole texels, so every texel of the row is inside the source.
+      const int tx = std::clamp(U >> 16, sx0, sx1 - 1);
+      const int n = std::min(xe - xs, sx1 - tx);
+      const int ty = std::clamp(V >> 16, sy0, sy1 - 1);
+      CopyRow(src.pixels + std::ptrdiff_t(ty) * src.pitch + tx, dst, n, src.opaque);
+      continue;
+    }
+    float e0 = 0, e1 = 0;
+    if (sector) {
+      e0 = float(e00 + e0y * yc + e0x * xc);
+      e1 = float(e10 + e1y * yc + e1x * xc);
+    }
+    span(k, dst, xe - xs, U, V, e0, e1);
+  }
+}
+
+}  // namespace gk::soft
+
+namespace gk::soft {
+
+Batch::Batch(int threads) {
+  if (threads <= 0) threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8);
+  for (int i = 1; i < threads; ++i) _workers.emplace_back([this] { Loop(); });
+}
+
+Batch::~Batch() {
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    _quit = true;
+  }
+  _wake.notify_all();
+  for (std::thread& t : _workers) t.join();
+}
+
+void Batch::Fill(const Canvas& c, uint32_t argb) {
+  _items.push_back({c, {}, {}, std::max(c.clip.y0, 0), std::min(c.clip.y1, c.h), true, argb});
+}
+
+void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
+  if (!(q.w > 0) || !(q.h > 0) || q.a == 0 || !src.pixels) return;
+  // Rows within reach of the pivot, whatever the turn.
+  const float dx = std::max(std::fabs(q.x - q.px), std::fabs(q.x + q.w - q.px));
+  const float dy = std::max(std::fabs(q.y - q.py), std::fabs(q.y + q.h - q.py));
+  const float r = std::sqrt(dx * dx + dy * dy) + 1;
+  const int top = std::max(c.clip.y0, 0), bottom = std::min(c.clip.y1, c.h);
+  if (!(q.py + r > float(top) && q.py - r < float(bottom))) return;  // also drops NaN
+  const int y0 = std::max(top, int(std::max(q.py - r, float(top)))), y1 = std::min(bottom, int(q.py + r) + 1);
+  _items.push_back({c, src, q, y0, y1, false, 0});
+}
+
+void Batch::Work() {
+  const int bands = (_rows + kBandRows - 1) / kBandRows;
+  for (int b = _nextBand++; b < bands; b = _nextBand++) {
+    const int r0 = b * kBandRows, r1 = std::min(_rows, r0 + kBandRows);
+    for (const Item& it : _items) {
+      if (it.y1 <= r0 || it.y0 >= r1) continue;
+      Canvas c = it.c;
+      c.clip.y0 = std::max(c.clip.y0, r0);
+      c.clip.y1 = std::min(c.clip.y1, r1);
+      if (it.fill)
+        soft::Fill(c, it.argb);
+      else
+        DrawQuad(c, it.src, it.q);
+    }
+  }
+}
+
+void Batch::Loop() {
+  long seen = 0;
+  std::unique_lock<std::mutex> lock(_m);
+  while (true) {
+    _wake.wait(lock, [&] { return _quit || _generation != seen; });
+    if (_quit) return;
+    seen = _generation;
+    lock.unlock();
+    Work();
+    lock.lock();
+    if (--_busy == 0) _done.notify_one();
+  }
+}
+
+void Batch::Run() {
+  if (_items.empty()) return;
+  _rows = 0;
+  for (const Item& it : _items) _rows = std::max(_rows, it.c.h);
+  _nextBand = 0;
+  if (_workers.empty() || _items.size() < 4) {
+    Work();
+  } else {
+    {
+      std::lock_guard<std::mutex> lock(_m);
+      ++_generation;
+      _busy = int(_workers.size());
+    }
+    _wake.notify_all();
+    Work();
+    std::unique_lock<std::mutex> lock(_m);
+    _done.wait(lock, [&] { return _busy == 0; });
+  }
+  _items.clear();
+}
+
+}  // namespace gk::soft

@@ -1,0 +1,115 @@
+#pragma once
+// Our own software rasteriser for the headless frame: textured quads (scale,
+// turn, mirror, crop, pie fill), tinted, alpha or additive blended, straight
+// into a 32-bit pixel buffer. SDL's software blitter makes temporary surfaces
+// for every tinted or turned copy; this draws them in one pass with integer
+// steps. No SDL here, so it can be tested on small buffers.
+//
+// Pixels are ARGB8888. Sources are premultiplied (see Premultiply): edges then
+// blend without dark fringes when filtered. The target is straight alpha, as
+// SDL keeps it.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gk::soft {
+
+struct IRect {  // half-open
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+struct Canvas {
+  uint32_t* pixels = nullptr;
+  int w = 0, h = 0;
+  int pitch = 0;  // in pixels
+  IRect clip;     // drawing stays inside this and the buffer
+};
+
+// Premultiplied ARGB8888.
+struct Image {
+  const uint32_t* pixels = nullptr;
+  int w = 0, h = 0;
+  int pitch = 0;  // in pixels
+  bool opaque = false;
+};
+
+// Converts straight ARGB8888 rows into premultiplied pixels (w * h, tight);
+// returns whether every pixel is opaque.
+bool Premultiply(const uint32_t* src, int srcPitch, int w, int h, std::vector<uint32_t>& out);
+
+enum class Blend : uint8_t { Alpha, Add };
+enum class Filter : uint8_t { Auto, Nearest, Bilinear };
+
+// A pie slice of the quad, in its own unturned frame about its centre
+// (y down): angles 0 right, 90 down, growing clockwise.
+struct Sector {
+  bool on = false;
+  float startDeg = 0;
+  float sweepDeg = 360;
+  bool clockwise = true;
+};
+
+struct Quad {
+  float x = 0, y = 0, w = 0, h = 0;    // destination before turning, top-left
+  int sx = 0, sy = 0, sw = 0, sh = 0;  // source rectangle mapped onto it
+  float rotationDeg = 0;               // clockwise on screen, about (px, py)
+  float px = 0, py = 0;
+  bool flipX = false, flipY = false;           // mirror the source inside its rectangle
+  uint8_t r = 255, g = 255, b = 255, a = 255;  // tint: multiplies the source
+  Blend blend = Blend::Alpha;
+  Filter filter = Filter::Auto;
+  Sector sector;
+};
+
+// Pixels whose centre lies inside the quad (left and top edges inclusive).
+void DrawQuad(const Canvas& c, const Image& src, const Quad& q);
+// Fills the clip with one straight ARGB colour, no blending.
+void Fill(const Canvas& c, uint32_t argb);
+
+// Draws recorded in order, run later by several threads at once: each takes
+// bands of rows and draws every recorded item into its band, so every pixel
+// sees the items in order and the result does not depend on the threads.
+// Images must stay alive until Run.
+class Batch {
+ public:
+  // `threads`: 0 picks from the machine; 1 draws on the calling thread only.
+  explicit Batch(int threads = 0);
+  ~Batch();
+  Batch(const Batch&) = delete;
+  Batch& operator=(const Batch&) = delete;
+
+  void Fill(const Canvas& c, uint32_t argb);
+  void Draw(const Canvas& c, const Image& src, const Quad& q);
+  // Draws everything recorded and forgets it.
+  void Run();
+  bool empty() const { return _items.empty(); }
+
+ private:
+  struct Item {
+    Canvas c;
+    Image src;
+    Quad q;
+    int y0, y1;  // rows it may touch
+    bool fill;
+    uint32_t argb;
+  };
+  void Work();
+  void Loop();
+
+  std::vector<Item> _items;
+  std::vector<std::thread> _workers;
+  std::mutex _m;
+  std::condition_variable _wake, _done;
+  long _generation = 0;
+  int _busy = 0;
+  bool _quit = false;
+  std::atomic<int> _nextBand{0};
+  int _rows = 0;  // canvas height of the current run
+  static constexpr int kBandRows = 32;
+};
+
+}  // namespace gk::soft

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/backend/sdl/SdlImages.h"
+#include "platform/backend/sdl/SoftRaster.h"
+
+namespace gk::test {
+namespace {
+
+using soft::Quad;
+
+constexpr uint32_t kBg = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
+                   kWhite = 0xFFFFFFFF;
+
+std::string Hex(uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%08X", v);
+  return b;
+}
+
+// Channels within `tol` of each other.
+bool Near(uint32_t a, uint32_t b, int tol = 1) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int x = int((a >> shift) & 255), y = int((b >> shift) & 255);
+    if (x - y > tol || y - x > tol) return false;
+  }
+  return true;
+}
+
+// An 8 x 8 frame and a 2 x 2 opaque source: red green / blue white.
+struct Frame {
+  std::vector<uint32_t> px = std::vector<uint32_t>(64, kBg);
+  std::vector<uint32_t> tex{kRed, kGreen, kBlue, kWhite};
+  soft::Image img{tex.data(), 2, 2, 2, true};
+  soft::Canvas canvas() { return {px.data(), 8, 8, 8, {0, 0, 8, 8}}; }
+  uint32_t At(int x, int y) const { return px[size_t(y) * 8 + size_t(x)]; }
+};
+
+Quad At22() {  // the 2 x 2 source 1:1 at (2, 2)
+  Quad q;
+  q.x = 2, q.y = 2, q.w = 2, q.h = 2;
+  q.sw = q.sh = 2;
+  q.px = 3, q.py = 3;
+  return q;
+}
+
+struct Probe {
+  int x, y;
+  uint32_t want;
+};
+
+struct Case {
+  const char* name;
+  void (*setup)(Quad&, soft::Canvas&, Frame&);
+  std::vector<Probe> probes;
+};
+
+TEST(SoftRasterTest, QuadsLandWhereAndHowTheyShould) {
+  const Case cases[] = {
+      {"1:1 copy, nothing beside it",
+       [](Quad&, soft::Canvas&, Frame&) {},
+       {{2, 2, kRed}, {3, 2, kGreen}, {2, 3, kBlue}, {3, 3, kWhite}, {1, 2, kBg}, {4, 2, kBg}, {2, 4, kBg}}},
+      {"scaled up twice",
+       [](Quad& q, soft::Canvas&, Frame&) { q.x = 0, q.y = 0, q.w = 4, q.h = 4, q.px = 2, q.py = 2; },
+       {{1, 1, kRed}, {2, 1, kGreen}, {1, 2, kBlue}, {3, 3, kWhite}, {4, 0, kBg}, {0, 4, kBg}}},
+      {"half-pixel position: a centre on the left edge is in, on the right edge out",
+       [](Quad& q, soft::Canvas&, Frame&) { q.x = 1.5f, q.px = 2.5f; },
+       {{0, 2, kBg}, {1, 2, kRed}, {2, 2, kGreen}, {3, 2, kBg}}},
+      {"flipX", [](Quad& q, soft::Canvas&, Frame&) { q.flipX = true; }, {{2, 2, kGreen}, {3, 2, kRed}}},
+      {"flipY", [](Quad& q, soft::Canvas&, Frame&) { q.flipY = true; }, {{2, 2, kBlue}, {2, 3, kRed}}},
+      {"90 clockwise about the centre: top left goes top right",
+       [](Quad& q, soft::Canvas&, Frame&) { q.rotationDeg = 90; },
+       {{3, 2, kRed}, {3, 3, kGreen}, {2, 2, kBlue}, {2, 3, kWhite}}},
+      {"-270 is 90", [](Quad& q, soft::Canvas&, Frame&) { q.rotationDeg = -270; }, {{3, 2, kRed}}},
+      {"180 about a pivot off the quad",
+       [](Quad& q, soft::Canvas&, Frame&) { q.rotationDeg = 180, q.px = 4, q.py = 3; },
+       {{5, 3, kRed}, {4, 3, kGreen}, {5, 2, kBlue}, {4, 2, kWhite}, {2, 2, kBg}}},
+      {"tint multiplies",
+       [](Quad& q, soft::Canvas&, Frame&) { q.r = 128, q.g = 0; },
+       {{2, 2, 0xFF800000}, {3, 2, kBg}, {3, 3, 0xFF8000FF}}},
+      {"tint alpha blends over the frame",
+       [](Quad& q, soft::Canvas&, Frame&) { q.a = 128; },
+       {{2, 2, 0xFF800000}, {3, 3, 0xFF808080}}},
+      {"translucent source over white",
+       [](Quad&, soft::Canvas&, Frame& f) {
+         f.px.assign(64, kWhite);
+         f.tex = {0x80800000, 0, 0x80800000, 0};  // premultiplied half red, clear
+         f.img.opaque = false;
+       },
+       {{2, 2, 0xFFFF7F7F}, {3, 2, kWhite}}},
+      {"additive: adds colour, saturates, keeps the frame's alpha",
+       [](Quad& q, soft::Canvas&, Frame& f) {
+         f.px.assign(64, 0x80008000);
+         q.blend = soft::Blend::Add;
+         q.a = 255;
+       },
+       {{2, 2, 0x80FF8000}, {3, 2, 0x8000FF00}, {3, 3, 0x80FFFFFF}}},
+      {"additive with alpha adds the weighted colour",
+       [](Quad& q, soft::Canvas&, Frame&) {
+         q.blend = soft::Blend::Add;
+         q.a = 128;
+       },
+       {{2, 2, 0xFF800000}}},
+      {"crop to the right column, stretched over the quad",
+       [](Quad& q, soft::Canvas&, Frame&) { q.sx = 1, q.sw = 1; },
+       {{2, 2, kGreen}, {3, 2, kGreen}, {2, 3, kWhite}}},
+      {"clip",
+       [](Quad&, soft::Canvas& c, Frame&) {
+         c.clip = {0, 0, 3, 8};
+       },
+       {{2, 2, kRed}, {3, 2, kBg}, {2, 3, kBlue}}},
+      {"partly off the top left",
+       [](Quad& q, soft::Canvas&, Frame&) { q.x = -1, q.y = -1, q.px = 0, q.py = 0; },
+       {{0, 0, kWhite}, {1, 0, kBg}, {0, 1, kBg}}},
+      {"partly off the bottom right, turned",
+       [](Quad& q, soft::Canvas&, Frame&) { q.x = 7, q.y = 7, q.px = 8, q.py = 8, q.rotationDeg = 180; },
+       {{7, 7, kWhite}, {6, 7, kBg}}},
+      {"far away draws nothing",
+       [](Quad& q, soft::Canvas&, Frame&) { q.x = 1e9f, q.px = 1e9f; },
+       {{2, 2, kBg}}},
+      {"zero width draws nothing", [](Quad& q, soft::Canvas&, Frame&) { q.w = 0; }, {{2, 2, kBg}}},
+      {"negative height draws nothing", [](Quad& q, soft::Canvas&, Frame&) { q.h = -2; }, {{2, 2, kBg}}},
+      {"empty source rectangle draws nothing",
+       [](Quad& q, soft::Canvas&, Frame&) { q.sx = 2; },
+       {{2, 2, kBg}}},
+      {"half pie from the bottom, clockwise: the left half",
+       [](Quad& q, soft::Canvas&, Frame&) {
+         q.x = 0, q.y = 0, q.w = 4, q.h = 4, q.px = 2, q.py = 2;
+         q.sector = {true, 90, 180, true};
+       },
+       {{0, 0, kRed}, {1, 3, kBlue}, {2, 0, kBg}, {3, 3, kBg}}},
+      {"three quarters from the top, anticlockwise: all but the top right",
+       [](Quad& q, soft::Canvas&, Frame&) {
+         q.x = 0, q.y = 0, q.w = 4, q.h = 4, q.px = 2, q.py = 2;
+         q.sector = {true, 270, 270, false};
+       },
+       {{0, 0, kRed}, {3, 3, kWhite}, {0, 3, kBlue}, {3, 0, kBg}}},
+      {"a pie turns with its quad",
+       [](Quad& q, soft::Canvas&, Frame&) {
+         q.x = 0, q.y = 0, q.w = 4, q.h = 4, q.px = 2, q.py = 2;
+         q.sector = {true, 90, 180, true};  // left half, then turned to the top
+         q.rotationDeg = 90;
+       },
+       {{0, 0, kBlue}, {3, 0, kRed}, {0, 3, kBg}, {3, 3, kBg}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame f;
+    Quad q = At22();
+    soft::Canvas canvas = f.canvas();
+    c.setup(q, canvas, f);
+    f.img.pixels = f.tex.data();
+    soft::DrawQuad(canvas, f.img, q);
+    for (const Probe& p : c.probes)
+      EXPECT_TRUE(Near(f.At(p.x, p.y), p.want))
+          << "at " << p.x << "," << p.y << ": " << Hex(f.At(p.x, p.y)) << " want " << Hex(p.want);
+  }
+}
+
+TEST(SoftRasterTest, BilinearBlendsNeighboursAndClampsAtTheEdges) {
+  std::vector<uint32_t> px(4, kBg), tex{kBg, kWhite};
+  const soft::Canvas c{px.data(), 4, 1, 4, {0, 0, 4, 1}};
+  Quad q;
+  q.w = 4, q.h = 1, q.sw = 2, q.sh = 1, q.px = 2, q.py = 0.5f;
+  q.filter = soft::Filter::Bilinear;
+  soft::DrawQuad(c, {tex.data(), 2, 1, 2, true}, q);
+  EXPECT_TRUE(Near(px[0], 0xFF000000, 2)) << Hex(px[0]);
+  EXPECT_TRUE(Near(px[1], 0xFF404040, 2)) << Hex(px[1]);
+  EXPECT_TRUE(Near(px[2], 0xFFBFBFBF, 2)) << Hex(px[2]);
+  EXPECT_TRUE(Near(px[3], 0xFFFFFFFF, 2)) << Hex(px[3]);
+}
+
+TEST(SoftRasterTest, PremultiplyKeepsAlphaAndFlagsOpaqueImages) {
+  std::vector<uint32_t> out;
+  const uint32_t mixed[] = {0x80FF0000, 0x00FFFFFF, 0xFF123456, 0x40FFFFFF};
+  EXPECT_FALSE(soft::Premultiply(mixed, 2, 2, 2, out));
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], 0x80800000u);
+  EXPECT_EQ(out[1], 0u);
+  EXPECT_EQ(out[2], 0xFF123456u);
+  EXPECT_EQ(out[3], 0x40404040u);
+  const uint32_t solid[] = {kRed, kBlue};
+  EXPECT_TRUE(soft::Premultiply(solid, 2, 2, 1, out));
+}
+
+// Many overlapping, turned, translucent quads: bands drawn on several threads
+// must give exactly what one thread drawing in order gives.
+TEST(SoftRasterTest, BatchOnThreadsMatchesDrawingInOrder) {
+  constexpr int kW = 97, kH = 203;
+  std::vector<uint32_t> tex(16 * 16);
+  for (size_t i = 0; i < tex.size(); ++i) {
+    const uint32_t a = uint32_t(i * 7 % 256);
+    tex[i] = a << 24 | (a * (i % 3) / 2) << 16 | (a / 2) << 8 | (a * (i % 5) / 4);
+  }
+  const soft::Image img{tex.data(), 16, 16, 16, false};
+  std::vector<uint32_t> a(size_t(kW) * kH, 0xFF204060), b = a;
+  const soft::Canvas ca{a.data(), kW, kH, kW, {0, 0, kW, kH}};
+  soft::Batch batch(4);
+  for (int round = 0; round < 2; ++round) {  // the batch is reused after a run
+    for (int i = 0; i < 300; ++i) {
+      Quad q;
+      q.x = float((i * 37 + round * 11) % 120) - 20, q.y = float((i * 59) % 240) - 20;
+      q.w = float(8 + i % 40), q.h = float(6 + (i * 3) % 50);
+      q.sw = q.sh = 16;
+      q.px = q.x + q.w / 2, q.py = q.y + q.h / 2;
+      q.rotationDeg = float(i * 13);
+      q.blend = i % 4 == 0 ? soft::Blend::Add : soft::Blend::Alpha;
+      q.a = uint8_t(100 + i % 150);
+      q.g = uint8_t(i % 256);
+      q.filter = i % 2 ? soft::Filter::Bilinear : soft::Filter::Nearest;
+      soft::Canvas clipped = ca;
+      if (i % 7 == 0) clipped.clip = {10, 30, 80, 150};
+      soft::DrawQuad(clipped, img, q);
+      clipped.pixels = b.data();
+      batch.Draw(clipped, img, q);
+      if (i == 150) {
+        soft::Fill({a.data(), kW, kH, kW, {5, 5, 20, 40}}, 0xFF00FF00);
+        batch.Fill({b.data(), kW, kH, kW, {5, 5, 20, 40}}, 0xFF00FF00);
+      }
+    }
+    batch.Run();
+    EXPECT_TRUE(batch.empty());
+    ASSERT_EQ(a, b) << "round " << round;
+  }
+}
+
+// A sprite whose size animates draws from a near raster; one that holds its
+// size gets its own raster a few frames later.
+TEST(SoftRasterTest, ImageCacheLendsNearRastersUntilASizeHolds) {
+  sdl::ImageCache cache(nullptr, std::string(GRIDKEEP_SOURCE_DIR) + "/tests/fixtures/backend/sprites",
+                        sdl::Storage::Soft);
+  cache.BeginFrame();
+  sdl::Image img = cache.Get("halves.svg", 64, 64);
+  ASSERT_TRUE(img.soft);
+  EXPECT_EQ(img.soft->w, 64);
+  EXPECT_EQ(cache.rasterCount(), 1u);
+  for (int frame = 1; frame < sdl::ImageCache::kSteadyFrames; ++frame) {
+    cache.BeginFrame();
+    img = cache.Get("halves.svg", 70, 70);
+    EXPECT_EQ(img.soft->w, 64) << "frame " << frame;
+  }
+  cache.BeginFrame();
+  img = cache.Get("halves.svg", 70, 70);
+  EXPECT_EQ(img.soft->w, 70);
+  EXPECT_EQ(cache.rasterCount(), 2u);
+  // Far from every cached size: rasterised at once.
+  cache.BeginFrame();
+  img = cache.Get("halves.svg", 20, 20);
+  EXPECT_EQ(img.soft->w, 20);
+  // A size that changes every frame never earns its own raster.
+  for (int frame = 0; frame < 10; ++frame) {
+    cache.BeginFrame();
+    img = cache.Get("halves.svg", 72 + frame, 72 + frame);
+    ASSERT_TRUE(img.soft);
+  }
+  EXPECT_EQ(cache.rasterCount(), 3u);
+}
+
+}  // namespace
+}  // namespace gk::test
