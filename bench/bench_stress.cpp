@@ -72,6 +72,8 @@ class StressBattle {
     AudioSystem::muted = true;
     AudioSystem::LoadRecipes(bo.contentDir);
     Renderer::Install(_backend.get());
+    _render = Engine::render;
+    if (!draw) Engine::render = nullptr;
     // Every deck and hero in play, as late in a run.
     for (const auto& k : GameManager::DeckActiveKeys) Settings::SetInt(k, 1);
     for (const auto& k : GameManager::HeroKeys) Settings::SetInt(k, 1);
@@ -94,8 +96,6 @@ class StressBattle {
 
     TopUp();
     // Two seconds first: flights under way (and rasters made, glyphs cached).
-    _render = Engine::render;
-    if (!draw) Engine::render = nullptr;
     for (int i = 0; i < 120; ++i) {
       TopUp();
       Engine::Step(kDt);

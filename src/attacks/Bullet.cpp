@@ -31,6 +31,7 @@ struct EnemyCache {
   Ref<Component> anchorRef;
   std::vector<ObjectId> ids;  // enemies in component order, to compare sets
   std::vector<Ref<EnemyBehaviour>> refs;
+  uint64_t version = 0;  // grows with every rebuild of refs
 };
 EnemyCache& Cache() {
   static EnemyCache c;
@@ -40,6 +41,7 @@ EnemyCache& Cache() {
 bool IsEnemy(const Component* c) { return c && c->KindId() == Component::KindIdOf<EnemyBehaviour>(); }
 
 void Rebuild(EnemyCache& c) {
+  ++c.version;
   c.refs.clear();
   for (EnemyBehaviour* e : FindObjectsOfType<EnemyBehaviour>(true)) c.refs.emplace_back(e);
 }
@@ -56,6 +58,47 @@ bool IsLiveObject(const GameObject* g) { return g && !g->isDestroyed() && g->act
 void VisitObjects(GameObject* g, const std::function<void(GameObject*)>& fn) {
   fn(g);
   for (Transform* c : g->transform()->children()) VisitObjects(c->gameObject(), fn);
+}
+
+// Where each enemy stands, for the hundreds of distance tests of a frame: a
+// spot reads its transform again only when that changed since. The raw
+// pointers hold while no object has been freed since the spots were made.
+struct Spot {
+  EnemyBehaviour* enemy;
+  const Transform* t;
+  uint32_t changes;
+  float x, y;
+};
+struct EnemySpots {
+  uint64_t freed = ~uint64_t{0};
+  uint64_t version = ~uint64_t{0};
+  std::vector<Spot> list;
+};
+
+void Refresh(Spot& s) {
+  if (s.t->changeCount() == s.changes) return;
+  const Vec3 p = s.t->position();
+  s.x = p.x;
+  s.y = p.y;
+  s.changes = s.t->changeCount();
+}
+
+std::vector<Spot>& Spots() {
+  static EnemySpots spots;
+  const auto& refs = Bullet::SceneEnemies();
+  const uint64_t freed = ObjectRegistry::FreedCount();
+  if (spots.freed != freed || spots.version != Cache().version) {
+    spots.freed = freed;
+    spots.version = Cache().version;
+    spots.list.clear();
+    for (const auto& r : refs)
+      if (EnemyBehaviour* e = r.get()) {
+        const Transform* t = e->transform();
+        const Vec3 p = t->position();
+        spots.list.push_back({e, t, t->changeCount(), p.x, p.y});
+      }
+  }
+  return spots.list;
 }
 
 }  // namespace
@@ -205,20 +248,37 @@ Vec3 Bullet::FindDirectionToClosestEnemy(Vec3 origin) {
 }
 
 Transform* Bullet::FindClosestEnemyTransform() const {
-  Vec3 p = transform()->position();
-  Transform* best = nullptr;
-  float bestD = 0;
+  const Vec3 p = transform()->position();
+  const Spot* best = nullptr;
+  float bestD2 = 0;
   // Distance first: liveness is the dearer test, and only a closer enemy needs it.
-  for (auto& r : SceneEnemies()) {
-    EnemyBehaviour* e = r.get();
-    if (!e) continue;
-    float d = AttackMath::Dist(p, e->transform()->position());
-    if (d > 5.0f || (best && d >= bestD)) continue;
-    if (!IsLiveObject(e->gameObject())) continue;
-    best = e->transform();
-    bestD = d;
+  for (Spot& s : Spots()) {
+    Refresh(s);
+    const float dx = s.x - p.x, dy = s.y - p.y, d2 = dx * dx + dy * dy;
+    if (d2 > 25.0f || (best && d2 >= bestD2)) continue;
+    if (!IsLiveObject(s.enemy->gameObject())) continue;
+    best = &s;
+    bestD2 = d2;
   }
-  return best;
+  return best ? best->enemy->transform() : nullptr;
+}
+
+void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<EnemyBehaviour>>& out) {
+  out.clear();
+  const float abx = b.x - a.x, aby = b.y - a.y, len2 = abx * abx + aby * aby;
+  const bool point = len2 <= 0.000001f;
+  for (Spot& s : Spots()) {
+    Refresh(s);
+    float cx = a.x, cy = a.y;
+    if (!point) {
+      const float t = std::clamp(((s.x - a.x) * abx + (s.y - a.y) * aby) / len2, 0.0f, 1.0f);
+      cx += abx * t;
+      cy += aby * t;
+    }
+    const float dx = s.x - cx, dy = s.y - cy;
+    if (dx * dx + dy * dy > radius2 || !IsLiveObject(s.enemy->gameObject())) continue;
+    out.emplace_back(s.enemy);
+  }
 }
 
 std::vector<Ref<Transform>> Bullet::GetEnemyTargets(int count, Vec3 origin) const {

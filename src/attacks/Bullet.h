@@ -50,6 +50,9 @@ class Bullet final : public Behaviour<Bullet> {
   // tests that test liveness only for the enemies they reach. Walk it by
   // index: damage dealt during the walk may rebuild it.
   static const std::vector<Ref<EnemyBehaviour>>& SceneEnemies();
+  // Live enemies whose centre lies within sqrt(radius2) of the segment a-b in
+  // the plane, in scene order. Reuses `out`.
+  static void EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<EnemyBehaviour>>& out);
   static bool IsLive(const Transform* t);
 
  private:

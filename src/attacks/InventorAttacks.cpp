@@ -57,7 +57,7 @@ Routine Bullet::PiercingCogsRoutine() {
 
 Routine Bullet::CogFlyRoutine(float planeZ) {
   constexpr float kSpeed = 6, kSpin = -720, kLifetime = 3, kHit = 0.35f;
-  std::vector<Ref<EnemyBehaviour>> hitSet;
+  std::vector<Ref<EnemyBehaviour>> hitSet, near;
   Transform* body = transform()->Find("Bullet");
   Ref<Transform> visual = body ? body : transform();
   Vec3 p = transform()->position();
@@ -70,14 +70,11 @@ Routine Bullet::CogFlyRoutine(float planeZ) {
     Vec3 heading = Flat(_direction).normalized();
     Vec3 next = prev + heading * (kSpeed * dt);
     next.z = planeZ;
-    const auto& enemies = SceneEnemies();
-    for (size_t i = 0; i < enemies.size(); ++i) {
-      EnemyBehaviour* e = enemies[i].get();
-      if (!e) continue;
-      Vec3 ep = e->transform()->position();
-      Vec3 cp = ClosestPointOnSegment(Flat(prev), Flat(next), Flat(ep));
-      if (Dist(ep, cp) > kHit || !IsLive(e->transform())) continue;
-      Ref<EnemyBehaviour> ref(e);
+    EnemiesNearSegment(prev, next, kHit * kHit, near);
+    for (const Ref<EnemyBehaviour>& ref : near) {
+      EnemyBehaviour* e = ref.get();
+      // An earlier hit of this step may have ended it.
+      if (!e || !IsLive(e->transform())) continue;
       if (std::find(hitSet.begin(), hitSet.end(), ref) != hitSet.end()) continue;
       e->ApplyDamage(_damage);
       hitSet.push_back(ref);

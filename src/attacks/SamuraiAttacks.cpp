@@ -121,6 +121,7 @@ Routine Bullet::ArrowRainArrow(Ref<Transform> target, float /*angleOffset*/) {
   FaceDirection();
   float v = 5, t = 0;
   Vec3 prev = transform()->position();
+  std::vector<Ref<EnemyBehaviour>> near;
   while (true) {
     if (t >= 2) break;
     if (!IsLive(target.get())) {
@@ -135,20 +136,14 @@ Routine Bullet::ArrowRainArrow(Ref<Transform> target, float /*angleOffset*/) {
     Vec3 next = here + (h * v + Side(h) * w) * dt;
     transform()->SetPosition(next);
     if (Dist(next, here) > 0.0001f) transform()->SetRotationZ(FaceAngle(next - here));
-    const auto& enemies = SceneEnemies();
-    for (size_t i = 0; i < enemies.size(); ++i) {
-      EnemyBehaviour* e = enemies[i].get();
-      if (!e) continue;
-      Vec3 ep = e->transform()->position();
-      Vec3 cp = ClosestPointOnSegment(Flat(prev), Flat(next), Flat(ep));
-      if (Dist2(ep, cp) <= 0.0784f && IsLive(e->transform())) {
-        e->ApplyDamage(_damage);
-        SetActiveChild("hit", true);
-        co_await WaitSeconds(0.08f);
-        SetActiveChild("hit", false);
-        Destroy(gameObject());
-        co_return;
-      }
+    EnemiesNearSegment(prev, next, 0.0784f, near);
+    if (EnemyBehaviour* e = near.empty() ? nullptr : near.front().get()) {
+      e->ApplyDamage(_damage);
+      SetActiveChild("hit", true);
+      co_await WaitSeconds(0.08f);
+      SetActiveChild("hit", false);
+      Destroy(gameObject());
+      co_return;
     }
     prev = next;
     t += dt;

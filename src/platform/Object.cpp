@@ -32,6 +32,7 @@ void ObjectRegistry::Unregister(ObjectId id) {
   ++s.gen;  // every handle to the old generation now reads as missing
   _free.push_back(id.index);
   --_live;
+  ++_freed;
 }
 
 // ---------------------------------------------------------------- Component
@@ -95,8 +96,9 @@ Transform::Affine Transform::Affine::Inverse() const {
 }
 
 void Transform::MarkDirty() {
-  if (_dirty) return;
+  if (_dirty) return;  // the children are dirty too, and already counted
   _dirty = true;
+  ++_changes;
   for (Transform* c : _children) c->MarkDirty();
 }
 
@@ -139,8 +141,13 @@ void Transform::SetLocalPosition(Vec3 p) {
 const Transform::Affine& Transform::localToWorld() const {
   if (!_dirty) return _world;
   Affine local;
-  float r = _localRotZ * kDeg2Rad;
-  float cs = std::cos(r), sn = std::sin(r);
+  if (_localRotZ != _trigDeg) {  // most transforms never turn, or turn rarely
+    const float r = _localRotZ * kDeg2Rad;
+    _cos = std::cos(r);
+    _sin = std::sin(r);
+    _trigDeg = _localRotZ;
+  }
+  const float cs = _cos, sn = _sin;
   local.a = cs * _localScale.x;
   local.b = sn * _localScale.x;
   local.c = -sn * _localScale.y;
@@ -151,7 +158,17 @@ const Transform::Affine& Transform::localToWorld() const {
   local.z = lp.z;
   _world = _parent ? _parent->localToWorld() * local : local;
   _dirty = false;
+  _inverseValid = false;
   return _world;
+}
+
+const Transform::Affine& Transform::worldToLocal() const {
+  const Affine& w = localToWorld();
+  if (!_inverseValid) {
+    _inverse = w.Inverse();
+    _inverseValid = true;
+  }
+  return _inverse;
 }
 
 Vec3 Transform::position() const {
@@ -161,7 +178,7 @@ Vec3 Transform::position() const {
 
 void Transform::SetPosition(Vec3 p) {
   if (_parent) {
-    SetLocalPosition(_parent->localToWorld().Inverse().Apply(p));
+    SetLocalPosition(_parent->worldToLocal().Apply(p));
   } else {
     SetLocalPosition(p);
   }
@@ -189,7 +206,7 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return localToWorld().Apply(local); }
-Vec3 Transform::InverseTransformPoint(Vec3 world) const { return localToWorld().Inverse().Apply(world); }
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return worldToLocal().Apply(world); }
 
 Vec3 Transform::up() const {
   float r = rotationZ() * kDeg2Rad;

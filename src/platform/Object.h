@@ -228,6 +228,9 @@ class Transform final : public Behaviour<Transform> {
   // World corners: bottom-left, top-left, top-right, bottom-right.
   void GetWorldCorners(Vec3 out[4]) const;
   void MarkDirty();
+  // Grows whenever the world placement may have changed since it was last
+  // read, so a cache of positions knows which entries to read again.
+  uint32_t changeCount() const { return _changes; }
 
   struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx; y' = b x + d y + ty
@@ -237,6 +240,7 @@ class Transform final : public Behaviour<Transform> {
     Affine Inverse() const;
   };
   const Affine& localToWorld() const;
+  const Affine& worldToLocal() const;
 
   friend struct EngineAccess;
 
@@ -252,7 +256,12 @@ class Transform final : public Behaviour<Transform> {
   Vec2 _anchoredPos{};
   Vec2 _sizeDelta{100, 100};
   mutable Affine _world;
+  mutable Affine _inverse;  // of _world, made on demand
   mutable bool _dirty = true;
+  mutable bool _inverseValid = false;
+  uint32_t _changes = 0;
+  // The turn's cosine and sine, kept for the angle they were made for.
+  mutable float _trigDeg = 0, _cos = 1, _sin = 0;
 };
 
 class GameObject final : public Object {

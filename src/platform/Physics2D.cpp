@@ -298,7 +298,7 @@ void Collider2D::OnDisable() { Physics2D::RemoveCollider(this, true); }
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   for (const GameObject* g = gameObject(); g; g = g->parentObject())
     for (auto& c : g->components())
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()); rb && rb->enabled()) return rb;
+      if (auto* rb = c->As<Rigidbody2D>(); rb && rb->enabled()) return rb;
   return nullptr;
 }
 

@@ -30,11 +30,14 @@ class ObjectRegistry {
     return s.gen == id.gen ? s.obj : nullptr;
   }
   static size_t LiveCount() { return _live; }
+  // Grows with every object freed: caches of raw pointers check it.
+  static uint64_t FreedCount() { return _freed; }
 
  private:
   static inline std::vector<ObjectSlot> _slots = std::vector<ObjectSlot>(1);
   static inline std::vector<uint32_t> _free;
   static inline size_t _live = 0;
+  static inline uint64_t _freed = 0;
 };
 
 // While a hierarchy is cloned, every handle copied registers here so that

@@ -44,6 +44,7 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Spawn(int n) {
+  if (n <= 0) return;
   const Vec3 origin = transform()->position();
   const float baseRotation = transform()->rotationZ();
   n = std::min(n, main.maxParticles - particleCount());
@@ -84,6 +85,8 @@ void ParticleSystem::Simulate(float dt) {
       const float duration = std::max(1e-3f, main.duration);
       const float from = _time;
       const float to = std::min(duration, _time + step);
+      // What is left of the step can be too small to move the clock at all.
+      if (to <= from && from < duration) break;
       if (emission.enabled) {
         for (size_t i = 0; i < emission.bursts.size(); ++i)
           if (!_burstDone[i] && emission.bursts[i].time < to + 1e-6f &&
