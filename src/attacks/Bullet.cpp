@@ -19,38 +19,16 @@ constexpr float kRadPerDeg = 0.017453292f;
 constexpr float kDegPerRad = 57.29578f;
 
 // The enemies of the scene, in scene order. Every target query of every
-// projectile reads it, so it is not rebuilt by walking the scene each time:
-// the engine's component list only grows during a frame, so new components
-// are checked for enemies as they appear, and once per frame the whole list
-// is checked (the engine compacts it between frames). The scene walk that
-// gives the order runs only when the set of enemies changed.
+// projectile reads it, so the scene is walked again only when enemies have
+// joined or left the engine since the last walk.
 struct EnemyCache {
-  long frame = -1;
-  size_t scanned = 0;                 // components of the engine list already checked
-  const Component* anchor = nullptr;  // the last of them, to notice a reset list
-  Ref<Component> anchorRef;
-  std::vector<ObjectId> ids;  // enemies in component order, to compare sets
+  uint64_t changes = ~uint64_t{0};  // of the enemy kind, at the last walk
+  uint64_t version = 0;             // grows with every walk
   std::vector<Ref<EnemyBehaviour>> refs;
-  uint64_t version = 0;  // grows with every rebuild of refs
 };
 EnemyCache& Cache() {
   static EnemyCache c;
   return c;
-}
-
-bool IsEnemy(const Component* c) { return c && c->KindId() == Component::KindIdOf<EnemyBehaviour>(); }
-
-void Rebuild(EnemyCache& c) {
-  ++c.version;
-  c.refs.clear();
-  for (EnemyBehaviour* e : FindObjectsOfType<EnemyBehaviour>(true)) c.refs.emplace_back(e);
-}
-
-void Remember(EnemyCache& c, const std::vector<Component*>& all) {
-  c.frame = Time::frameCount;
-  c.scanned = all.size();
-  c.anchor = all.empty() ? nullptr : all.back();
-  c.anchorRef = c.anchor;
 }
 
 bool IsLiveObject(const GameObject* g) { return g && !g->isDestroyed() && g->activeInHierarchy(); }
@@ -105,29 +83,13 @@ std::vector<Spot>& Spots() {
 
 const std::vector<Ref<EnemyBehaviour>>& Bullet::SceneEnemies() {
   EnemyCache& c = Cache();
-  const auto& all = Engine::allComponents();
-  bool sameList = c.frame == Time::frameCount && c.scanned <= all.size() && c.anchorRef.get() == c.anchor &&
-                  (c.scanned == 0 ? c.anchor == nullptr : all[c.scanned - 1] == c.anchor);
-  if (sameList) {
-    bool added = false;
-    for (size_t i = c.scanned; i < all.size(); ++i)
-      if (IsEnemy(all[i])) {
-        c.ids.push_back(all[i]->instanceId());
-        added = true;
-      }
-    if (added) Rebuild(c);
-    Remember(c, all);
-    return c.refs;
+  const uint64_t changes = Component::KindIdOf<EnemyBehaviour>()->changes;
+  if (c.changes != changes) {
+    c.changes = changes;
+    ++c.version;
+    c.refs.clear();
+    for (EnemyBehaviour* e : FindObjectsOfType<EnemyBehaviour>(true)) c.refs.emplace_back(e);
   }
-  std::vector<ObjectId> ids;
-  ids.reserve(c.ids.size());
-  for (const Component* comp : all)
-    if (IsEnemy(comp)) ids.push_back(comp->instanceId());
-  if (ids != c.ids) {
-    c.ids = std::move(ids);
-    Rebuild(c);
-  }
-  Remember(c, all);
   return c.refs;
 }
 

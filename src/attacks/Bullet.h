@@ -43,7 +43,7 @@ class Bullet final : public Behaviour<Bullet> {
   float speed() const { return _speed; }
 
   // Live enemies of the scene, in scene order. The scan behind it is redone
-  // only when components were created since the last one, so the
+  // only when enemies joined or left since the last one, so the
   // per-projectile queries stay cheap.
   static std::vector<EnemyBehaviour*> LiveEnemies();
   // Every enemy of the scene in scene order, live or not: for per-frame hit

@@ -134,6 +134,7 @@ void Engine::Shutdown() {
 void Engine::RegisterComponent(Component* c) {
   c->_engineSlot = static_cast<int32_t>(_components.size());
   _components.push_back(c);
+  ++c->KindId()->changes;
   // Most components (every transform among them) only hold data: the update
   // passes walk just the ones that run code each frame.
   if (c->WantsUpdate()) {
@@ -145,6 +146,7 @@ void Engine::RegisterComponent(Component* c) {
 
 void Engine::UnregisterComponent(Component* c) {
   if (c->_engineSlot < 0 || static_cast<size_t>(c->_engineSlot) >= _components.size()) return;
+  ++c->KindId()->changes;
   if (_components[static_cast<size_t>(c->_engineSlot)] == c) {
     _components[static_cast<size_t>(c->_engineSlot)] = nullptr;
     _componentHoles = true;

@@ -98,12 +98,15 @@ class Component : public Object {
 
   virtual std::unique_ptr<Component> CloneComponent() const = 0;
   virtual std::type_index Kind() const = 0;
-  // One address per concrete kind: comparing it is far cheaper than RTTI,
-  // whose name comparisons dominated component lookups.
-  virtual const void* KindId() const = 0;
+  // One tag per concrete kind: comparing its address is far cheaper than
+  // RTTI, whose name comparisons dominated component lookups.
+  struct KindTag {
+    uint64_t changes = 0;  // grows as components of the kind join or leave the engine
+  };
+  virtual KindTag* KindId() const = 0;
   template <class T>
-  static const void* KindIdOf() {
-    static const char tag = 0;
+  static KindTag* KindIdOf() {
+    static KindTag tag;
     return &tag;
   }
   // T* when this component is a T (exact kind first, RTTI only for bases).
@@ -142,7 +145,7 @@ class Behaviour : public Base {
     return std::make_unique<D>(static_cast<const D&>(*this));
   }
   std::type_index Kind() const override { return typeid(D); }
-  const void* KindId() const override { return Component::KindIdOf<D>(); }
+  Component::KindTag* KindId() const override { return Component::KindIdOf<D>(); }
 };
 
 class Transform final : public Behaviour<Transform> {
