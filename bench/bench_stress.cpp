@@ -122,7 +122,8 @@ class StressBattle {
       ++enemies;
     }
     for (; enemies < kEnemies; ++enemies) SpawnEnemy(_nextEnemy++);
-    for (int live = LiveProjectiles(); live < kProjectiles; live = LiveProjectiles()) {
+    // Counted once: a volley that splits shows in the next frame's count.
+    for (int live = LiveProjectiles(); live < kProjectiles; ++live) {
       const CardSO& c = _cards[static_cast<size_t>(_nextCard++) % _cards.size()];
       Bullet::Fire(&c, {Random::Range(-2.5f, 2.5f), Random::Range(-3.0f, -1.0f), 0}, 1, 1);
     }

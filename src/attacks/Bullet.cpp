@@ -229,8 +229,13 @@ void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<E
   out.clear();
   const float abx = b.x - a.x, aby = b.y - a.y, len2 = abx * abx + aby * aby;
   const bool point = len2 <= 0.000001f;
+  // The segment's box grown by the radius: enemies outside it cannot be near.
+  const float r = std::sqrt(radius2) * 1.001f;
+  const float minX = std::min(a.x, b.x) - r, maxX = std::max(a.x, b.x) + r;
+  const float minY = std::min(a.y, b.y) - r, maxY = std::max(a.y, b.y) + r;
   for (Spot& s : Spots()) {
     Refresh(s);
+    if (s.x < minX || s.x > maxX || s.y < minY || s.y > maxY) continue;
     float cx = a.x, cy = a.y;
     if (!point) {
       const float t = std::clamp(((s.x - a.x) * abx + (s.y - a.y) * aby) / len2, 0.0f, 1.0f);

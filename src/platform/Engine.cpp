@@ -124,7 +124,7 @@ void Engine::Shutdown() {
   Physics2D::Clear();
   gDelayed.clear();
   _components.clear();
-  _updaters.clear();
+  for (auto& list : _updaters) list.clear();
   _pendingStart.clear();
   _destroyObjects.clear();
   _destroyComponents.clear();
@@ -138,8 +138,12 @@ void Engine::RegisterComponent(Component* c) {
   // Most components (every transform among them) only hold data: the update
   // passes walk just the ones that run code each frame.
   if (c->WantsUpdate()) {
-    c->_updateSlot = static_cast<int32_t>(_updaters.size());
-    _updaters.push_back(c);
+    const uint8_t phases = c->UpdatePhases();
+    for (int p = 0; p < 3; ++p)
+      if (phases & (1 << p)) {
+        c->_updateSlot[p] = static_cast<int32_t>(_updaters[p].size());
+        _updaters[p].push_back(c);
+      }
   }
   _pendingStart.emplace_back(c);
 }
@@ -152,10 +156,13 @@ void Engine::UnregisterComponent(Component* c) {
     _componentHoles = true;
   }
   c->_engineSlot = -1;
-  if (c->_updateSlot >= 0 && static_cast<size_t>(c->_updateSlot) < _updaters.size() &&
-      _updaters[static_cast<size_t>(c->_updateSlot)] == c)
-    _updaters[static_cast<size_t>(c->_updateSlot)] = nullptr;
-  c->_updateSlot = -1;
+  for (int p = 0; p < 3; ++p) {
+    const int32_t slot = c->_updateSlot[p];
+    auto& list = _updaters[p];
+    if (slot >= 0 && static_cast<size_t>(slot) < list.size() && list[static_cast<size_t>(slot)] == c)
+      list[static_cast<size_t>(slot)] = nullptr;
+    c->_updateSlot[p] = -1;
+  }
 }
 
 size_t Engine::liveComponentCount() {
@@ -172,13 +179,16 @@ void Engine::CompactComponents() {
       _components[w++] = c;
     }
   _components.resize(w);
-  w = 0;
-  for (size_t r = 0; r < _updaters.size(); ++r)
-    if (Component* c = _updaters[r]) {
-      c->_updateSlot = static_cast<int32_t>(w);
-      _updaters[w++] = c;
-    }
-  _updaters.resize(w);
+  for (int p = 0; p < 3; ++p) {
+    auto& list = _updaters[p];
+    w = 0;
+    for (size_t r = 0; r < list.size(); ++r)
+      if (Component* c = list[r]) {
+        c->_updateSlot[p] = static_cast<int32_t>(w);
+        list[w++] = c;
+      }
+    list.resize(w);
+  }
   _componentHoles = false;
 }
 
@@ -204,9 +214,10 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates(int phase) {
-  size_t n = _updaters.size();
+  const auto& list = _updaters[phase];
+  size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = _updaters[i];
+    Component* c = list[i];
     if (!c || !c->_started || !c->isActiveAndEnabled()) continue;
     switch (phase) {
       case 0:
@@ -283,6 +294,56 @@ void Engine::Step(float realDelta) {
 void Engine::QueueDestroy(GameObject* g) { _destroyObjects.emplace_back(g); }
 void Engine::QueueDestroy(Component* c) { _destroyComponents.emplace_back(c); }
 
+// Detaches and frees the objects, sweeping each sibling list once: erasing
+// them one at a time moved every later sibling each time, and a battle keeps
+// thousands of damage numbers under one parent.
+void Engine::FreeDetached(const std::vector<Ref<GameObject>>& refs) {
+  // A later object's callbacks may already have freed an earlier one.
+  std::vector<GameObject*> doomed;
+  for (const auto& r : refs)
+    if (GameObject* g = r.get()) doomed.push_back(g);
+  for (GameObject* g : doomed) g->_freeing = true;
+  // An object below another doomed one goes with it.
+  auto underDoomed = [](const GameObject* g) {
+    for (const Transform* p = g->transform()->parent(); p; p = p->parent())
+      if (p->gameObject()->_freeing) return true;
+    return false;
+  };
+  std::vector<GameObject*> parents;
+  std::vector<Scene*> scenes;
+  for (GameObject* g : doomed) {
+    if (underDoomed(g)) continue;
+    if (Transform* p = g->transform()->parent()) {
+      if (std::find(parents.begin(), parents.end(), p->gameObject()) == parents.end())
+        parents.push_back(p->gameObject());
+    } else if (Scene* s = g->scene()) {
+      if (std::find(scenes.begin(), scenes.end(), s) == scenes.end()) scenes.push_back(s);
+    }
+  }
+  std::vector<std::unique_ptr<GameObject>> dead;
+  auto sweep = [&dead](std::vector<std::unique_ptr<GameObject>>& list) {
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+      if (list[r]->_freeing)
+        dead.push_back(std::move(list[r]));
+      else if (w != r)
+        list[w++] = std::move(list[r]);
+      else
+        ++w;
+    }
+    list.resize(w);
+  };
+  for (GameObject* pg : parents) {
+    auto& sib = pg->transform()->_children;
+    std::erase_if(sib, [](const Transform* t) { return t->gameObject()->_freeing; });
+    sweep(pg->_ownedChildren);
+  }
+  for (Scene* s : scenes) sweep(s->_roots);
+  // Nothing is freed yet: an object kept (in no list) must not stay marked.
+  for (GameObject* g : doomed) g->_freeing = false;
+  dead.clear();
+}
+
 void Engine::FlushDestroyQueue() {
   // Destroy callbacks may queue more destroys; loop until quiet.
   for (int guard = 0; guard < 64 && (!_destroyComponents.empty() || !_destroyObjects.empty()); ++guard) {
@@ -308,6 +369,7 @@ void Engine::FlushDestroyQueue() {
     }
     auto objs = std::move(_destroyObjects);
     _destroyObjects.clear();
+    std::vector<Ref<GameObject>> doomed;
     for (auto& r : objs) {
       GameObject* g = r.get();
       if (!g) continue;
@@ -330,32 +392,9 @@ void Engine::FlushDestroyQueue() {
           c->_destroyed = true;
           c->OnDestroy();
         }
-      if (!(g = r.get())) continue;
-      // Detach and free.
-      Transform* t = g->transform();
-      if (Transform* p = t->parent()) {
-        GameObject* pg = p->gameObject();
-        auto& sib = p->_children;
-        sib.erase(std::remove(sib.begin(), sib.end(), t), sib.end());
-        auto& owners = pg->_ownedChildren;
-        for (size_t i = 0; i < owners.size(); ++i)
-          if (owners[i].get() == g) {
-            auto dead = std::move(owners[i]);
-            owners.erase(owners.begin() + static_cast<long>(i));
-            dead.reset();
-            break;
-          }
-      } else if (Scene* s = g->scene()) {
-        auto& roots = s->_roots;
-        for (size_t i = 0; i < roots.size(); ++i)
-          if (roots[i].get() == g) {
-            auto dead = std::move(roots[i]);
-            roots.erase(roots.begin() + static_cast<long>(i));
-            dead.reset();
-            break;
-          }
-      }
+      doomed.push_back(r);
     }
+    FreeDetached(doomed);
   }
   CompactComponents();
 

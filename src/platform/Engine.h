@@ -107,6 +107,7 @@ class Engine {
   static void UnregisterComponent(Component* c);
   static void QueueDestroy(GameObject* g);
   static void QueueDestroy(Component* c);
+  static void FreeDetached(const std::vector<Ref<GameObject>>& doomed);
   static void FlushDestroyQueue();
   static size_t liveComponentCount();
 
@@ -120,7 +121,8 @@ class Engine {
   static inline std::unique_ptr<Scene> _scene;
   static inline std::unique_ptr<Scene> _templates;
   static inline std::vector<Component*> _components;
-  static inline std::vector<Component*> _updaters;  // components whose WantsUpdate() holds
+  // Per pass (fixed, update, late): the components that run code in it.
+  static inline std::vector<Component*> _updaters[3];
   static inline std::vector<Ref<Component>> _pendingStart;
   static inline std::vector<Ref<GameObject>> _destroyObjects;
   static inline std::vector<Ref<Component>> _destroyComponents;

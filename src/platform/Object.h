@@ -95,6 +95,10 @@ class Component : public Object {
   // Whether this kind overrides Update/LateUpdate/FixedUpdate; lets the frame
   // loop skip the many components that only hold data.
   virtual bool WantsUpdate() const { return true; }
+  // Which of the three passes this kind declares (bits: fixed, update, late),
+  // so each pass walks only the components that run code in it.
+  enum Phase : uint8_t { kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4 };
+  virtual uint8_t UpdatePhases() const { return kFixedPhase | kUpdatePhase | kLatePhase; }
 
   virtual std::unique_ptr<Component> CloneComponent() const = 0;
   virtual std::type_index Kind() const = 0;
@@ -131,8 +135,8 @@ class Component : public Object {
   bool _started = false;
   bool _enabledCalled = false;  // OnEnable delivered and no OnDisable since
   bool _destroyed = false;
-  int32_t _engineSlot = -1;  // index in the frame loop's component list
-  int32_t _updateSlot = -1;  // index in its list of components that update
+  int32_t _engineSlot = -1;               // index in the frame loop's component list
+  int32_t _updateSlot[3] = {-1, -1, -1};  // index in each pass's list of components
 };
 
 // Base for every concrete component: cloning and kind come from the copy
@@ -146,6 +150,13 @@ class Behaviour : public Base {
   }
   std::type_index Kind() const override { return typeid(D); }
   Component::KindTag* KindId() const override { return Component::KindIdOf<D>(); }
+  // A pass counts when D or a base between declares its hook.
+  uint8_t UpdatePhases() const override {
+    using Hook = void (Component::*)();
+    return (std::is_same_v<decltype(&D::FixedUpdate), Hook> ? 0 : Component::kFixedPhase) |
+           (std::is_same_v<decltype(&D::Update), Hook> ? 0 : Component::kUpdatePhase) |
+           (std::is_same_v<decltype(&D::LateUpdate), Hook> ? 0 : Component::kLatePhase);
+  }
 };
 
 class Transform final : public Behaviour<Transform> {
@@ -195,7 +206,7 @@ class Transform final : public Behaviour<Transform> {
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 up() const;
   Vec3 right() const;
-  void Translate(Vec3 d) { SetPosition(position() + d); }
+  void Translate(Vec3 d);
   void Rotate(float degZ) { SetLocalRotationZ(_localRotZ + degZ); }
 
   // Rect transform data (UI). isRect makes the local position follow the
@@ -365,6 +376,7 @@ class GameObject final : public Object {
   Scene* _scene = nullptr;
   bool _activeSelf = true;
   bool _destroyPending = false;
+  bool _freeing = false;  // detached at the end of this destroy pass
   bool _awakeDone = false;
   bool _startedRoutines = false;  // lets routine shutdown skip objects that never ran one
   mutable bool _cachedActive = true;
