@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -225,6 +226,91 @@ TEST(SoftRasterTest, BatchOnThreadsMatchesDrawingInOrder) {
     EXPECT_TRUE(batch.empty());
     ASSERT_EQ(a, b) << "round " << round;
   }
+}
+
+// Premultiplied texels with every kind of alpha: clear, faint, half, opaque.
+std::vector<uint32_t> MixedTexels(size_t n, uint32_t seed) {
+  std::vector<uint32_t> t(n);
+  for (uint32_t& p : t) {
+    seed = seed * 1664525u + 1013904223u;
+    const uint32_t kind = (seed >> 28) % 4, a = kind == 0 ? 0 : kind == 3 ? 255 : (seed >> 8) & 255;
+    auto ch = [&](int shift) { return a == 0 ? 0u : ((seed >> shift) & 255) * a / 255; };
+    p = a << 24 | ch(2) << 16 | ch(10) << 8 | ch(18);
+  }
+  return t;
+}
+
+// The four-pixel path must draw exactly what the one-pixel path draws, on
+// every blend, tint, filter and pie, at odd widths and ragged clip edges.
+TEST(SoftRasterTest, VectorAndScalarPathsDrawTheSame) {
+  constexpr int kW = 37, kH = 29;
+  const std::vector<uint32_t> tex = MixedTexels(13 * 11, 7);
+  const soft::Image img{tex.data(), 13, 11, 13, false};
+  const std::vector<uint32_t> bg = MixedTexels(size_t(kW) * kH, 99);
+  int drawn = 0;
+  for (int i = 0; i < 400; ++i) {
+    SCOPED_TRACE(i);
+    Quad q;
+    q.w = float(1 + (i * 7) % 31), q.h = float(1 + (i * 5) % 23);
+    if (i % 3 == 0) q.w = 13, q.h = 11;  // 1:1 rows
+    q.x = float((i * 11) % 40) - 6 + (i % 5 == 0 ? 0.5f : 0), q.y = float((i * 13) % 30) - 4;
+    q.sw = 13, q.sh = 11;
+    if (i % 4 == 1) q.sx = 2, q.sw = 9;
+    q.px = q.x + q.w / 2, q.py = q.y + q.h / 2;
+    q.rotationDeg = i % 2 ? float(i * 17) : 0;
+    q.flipX = i % 6 == 5, q.flipY = i % 10 == 3;
+    q.blend = i % 3 == 1 ? soft::Blend::Add : soft::Blend::Alpha;
+    if (i % 4 != 0) q.a = uint8_t(40 + i % 216);
+    if (i % 5 == 2) q.r = 200, q.b = 30;
+    q.filter = i % 7 == 0 ? soft::Filter::Bilinear : soft::Filter::Nearest;
+    if (i % 9 == 4) q.sector = {true, float(i), float(30 + i % 300), i % 2 == 0};
+    std::vector<uint32_t> vec = bg, one = bg;
+    soft::Canvas c{vec.data(), kW, kH, kW, {0, 0, kW, kH}};
+    if (i % 8 == 6) c.clip = {3, 2, 30, 27};
+    soft::DrawQuad(c, img, q);
+    c.pixels = one.data();
+    soft::UseScalarPath(true);
+    soft::DrawQuad(c, img, q);
+    soft::UseScalarPath(false);
+    ASSERT_EQ(vec, one);
+    drawn += vec != bg;
+  }
+  EXPECT_GT(drawn, 300);  // the cases do reach the frame
+}
+
+// Source-over and additive against the per-channel formulas, row lengths 1
+// to 9 so both the four-pixel groups and the tails are checked.
+TEST(SoftRasterTest, RowBlendsRoundLikeThePerChannelFormula) {
+  const std::vector<uint32_t> tex = MixedTexels(9, 3);
+  const soft::Image img{tex.data(), 9, 1, 9, false};
+  const std::vector<uint32_t> bg = MixedTexels(9, 5);
+  auto ch = [](uint32_t p, int shift) { return int((p >> shift) & 255); };
+  auto div = [](int x) { return (2 * x + 255) / 510; };  // x / 255 to nearest
+  for (int n = 1; n <= 9; ++n)
+    for (const bool add : {false, true})
+      for (const int alpha : {255, 77}) {
+        SCOPED_TRACE(testing::Message() << n << (add ? " add" : " over") << " alpha " << alpha);
+        std::vector<uint32_t> px = bg;
+        Quad q;
+        q.w = float(n), q.h = 1, q.sw = n, q.sh = 1, q.px = float(n) / 2, q.py = 0.5f;
+        q.a = uint8_t(alpha);
+        q.blend = add ? soft::Blend::Add : soft::Blend::Alpha;
+        soft::DrawQuad({px.data(), 9, 1, 9, {0, 0, 9, 1}}, img, q);
+        for (int x = 0; x < 9; ++x) {
+          uint32_t want = bg[size_t(x)];
+          if (x < n) {
+            const uint32_t s = tex[size_t(x)], d = bg[size_t(x)];
+            want = 0;
+            const int sa = div(ch(s, 24) * alpha);
+            for (int shift = 0; shift < 32; shift += 8) {
+              const int sc = div(ch(s, shift) * alpha), dc = ch(d, shift);
+              int out = add ? (shift == 24 ? dc : std::min(255, dc + sc)) : sc + div(dc * (255 - sa));
+              want |= uint32_t(out) << shift;
+            }
+          }
+          EXPECT_EQ(Hex(px[size_t(x)]), Hex(want)) << "at " << x;
+        }
+      }
 }
 
 // A sprite whose size animates draws from a near raster; one that holds its

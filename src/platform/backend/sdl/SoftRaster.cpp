@@ -6,9 +6,19 @@
 #include <cstring>
 #include <numbers>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define GK_SOFT_SSE2 1
+#endif
+
 namespace gk::soft {
 
 namespace {
+
+bool g_scalar = false;
 
 // x / 255, rounded, for x up to 255 * 255.
 inline uint32_t Div255(uint32_t x) {
@@ -55,6 +65,7 @@ struct Span {
   float de0, de1;
   bool wide;     // sweep over half a turn: either edge admits
   bool uniform;  // the tint scales every channel alike
+  bool scalar;   // one pixel at a time (tests compare the two)
 };
 
 // Without a libm call: lround and floor are not inlined on plain x86-64.
@@ -104,10 +115,85 @@ inline uint32_t Tint(const Span& k, uint32_t s) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+#if GK_SOFT_SSE2
+// Four pixels at a time, rounding exactly as the scalar Div255, Over, Add and
+// Tint above: a frame must not depend on which path drew it.
+
+// 16-bit lanes x * m / 255, rounded; x * m at most 255 * 255.
+inline __m128i Mul255(__m128i x, __m128i m) {
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// `m`: the tint as 16-bit lanes b, g, r, a for two pixels.
+inline __m128i Tint4(__m128i s, __m128i m) {
+  const __m128i z = _mm_setzero_si128();
+  return _mm_packus_epi16(Mul255(_mm_unpacklo_epi8(s, z), m), Mul255(_mm_unpackhi_epi8(s, z), m));
+}
+
+inline __m128i TintLanes(const Span& k) {
+  const short a = short(k.ma), r = short(k.mr), g = short(k.mg), b = short(k.mb);
+  return _mm_set_epi16(a, r, g, b, a, r, g, b);
+}
+
+inline __m128i Over4(__m128i s, __m128i d) {
+  const __m128i z = _mm_setzero_si128();
+  const __m128i ia = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+  const __m128i ia2 = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));  // in both halves of each pixel
+  const __m128i lo = Mul255(_mm_unpacklo_epi8(d, z), _mm_unpacklo_epi32(ia2, ia2));
+  const __m128i hi = Mul255(_mm_unpackhi_epi8(d, z), _mm_unpackhi_epi32(ia2, ia2));
+  // No byte overflows: each channel of s is at most its alpha.
+  return _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
+}
+
+inline __m128i Add4(__m128i s, __m128i d) {
+  return _mm_adds_epu8(d, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)));
+}
+
+// Clear groups leave the target untouched and opaque ones replace it: big
+// sprites are mostly one or the other away from their edges.
+template <bool kAdd>
+[[gnu::always_inline]] inline void Blend4(__m128i s, uint32_t* d) {
+  const __m128i z = _mm_setzero_si128();
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, z)) == 0xFFFF) return;
+  __m128i* p = reinterpret_cast<__m128i*>(d);
+  if constexpr (kAdd) {
+    _mm_storeu_si128(p, Add4(s, _mm_loadu_si128(p)));
+  } else {
+    const __m128i a = _mm_srai_epi32(s, 24);  // -1 where opaque
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_set1_epi32(-1))) == 0xFFFF) {
+      _mm_storeu_si128(p, s);
+      return;
+    }
+    _mm_storeu_si128(p, Over4(s, _mm_loadu_si128(p)));
+  }
+}
+#endif
+
 template <bool kBilinear, bool kAdd, bool kTint, bool kSector>
 void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, float e0, float e1) {
   const Span k = span;  // a local copy: stores to dst cannot alias it
-  for (int i = 0; i < n; ++i, u += k.du, v += k.dv) {
+  int i = 0;
+#if GK_SOFT_SSE2
+  const __m128i m = TintLanes(k);
+  for (; !k.scalar && i + 4 <= n; i += 4) {
+    uint32_t t[4];
+    for (int j = 0; j < 4; ++j, u += k.du, v += k.dv) {
+      if constexpr (kSector) {
+        const bool in = k.wide ? (e0 >= 0 || e1 >= 0) : (e0 >= 0 && e1 >= 0);
+        e0 += k.de0;
+        e1 += k.de1;
+        t[j] = in ? Sample<kBilinear>(k, u, v) : 0;  // clear leaves the target as it is
+      } else {
+        t[j] = Sample<kBilinear>(k, u, v);
+      }
+    }
+    __m128i s = _mm_setr_epi32(int(t[0]), int(t[1]), int(t[2]), int(t[3]));
+    if constexpr (kTint) s = Tint4(s, m);
+    Blend4<kAdd>(s, dst + i);
+  }
+#endif
+  for (; i < n; ++i, u += k.du, v += k.dv) {
     if constexpr (kSector) {
       const bool in = k.wide ? (e0 >= 0 || e1 >= 0) : (e0 >= 0 && e1 >= 0);
       e0 += k.de0;
@@ -139,13 +225,29 @@ SpanFn Pick(bool bilinear, bool add, bool tint, bool sector) {
   return add ? Pick2<false, true>(tint, sector) : Pick2<false, false>(tint, sector);
 }
 
-// An untinted, unturned 1:1 row: the source is contiguous.
-void CopyRow(const uint32_t* s, uint32_t* d, int n, bool opaque) {
-  if (opaque) {
-    std::memcpy(d, s, size_t(n) * sizeof(uint32_t));
-    return;
+// An unturned 1:1 row: the source is contiguous.
+template <bool kAdd, bool kTint>
+void CopyRow(const Span& k, const uint32_t* s, uint32_t* d, int n) {
+  int i = 0;
+#if GK_SOFT_SSE2
+  const __m128i m = TintLanes(k);
+  for (; !k.scalar && i + 4 <= n; i += 4) {
+    __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if constexpr (kTint) p = Tint4(p, m);
+    Blend4<kAdd>(p, d + i);
   }
-  for (int i = 0; i < n; ++i) d[i] = Over(s[i], d[i]);
+#endif
+  for (; i < n; ++i) {
+    const uint32_t p = kTint ? Tint(k, s[i]) : s[i];
+    d[i] = kAdd ? Add(p, d[i]) : Over(p, d[i]);
+  }
+}
+
+using RowFn = void (*)(const Span&, const uint32_t*, uint32_t*, int);
+
+RowFn PickRow(bool add, bool tint) {
+  if (add) return tint ? CopyRow<true, true> : CopyRow<true, false>;
+  return tint ? CopyRow<false, true> : CopyRow<false, false>;
 }
 
 // Pixel centres c (in x) where lo <= t0 + dt * c < hi hold, intersected into [lo, hi).
@@ -182,6 +284,8 @@ bool Premultiply(const uint32_t* src, int srcPitch, int w, int h, std::vector<ui
   }
   return opaque;
 }
+
+void UseScalarPath(bool on) { g_scalar = on; }
 
 void Fill(const Canvas& c, uint32_t argb) {
   const int x0 = std::max(c.clip.x0, 0), x1 = std::min(c.clip.x1, c.w);
@@ -249,7 +353,7 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
   if (q.filter == Filter::Auto) bilinear = std::min(scaleX, scaleY) < 0.8 && std::max(q.w, q.h) >= 24;
 
   const bool tinted = q.r != 255 || q.g != 255 || q.b != 255 || q.a != 255;
-  Span k{src.pixels, src.pitch, sx0, sy0, sx1 - 1, sy1 - 1, 0, 0, 0, 0, 0, 0, 0, 0, false, false};
+  Span k{src.pixels, src.pitch, sx0, sy0, sx1 - 1, sy1 - 1, 0, 0, 0, 0, 0, 0, 0, 0, false, false, g_scalar};
   k.ma = q.a;
   k.mr = Div255(uint32_t(q.r) * q.a);
   k.mg = Div255(uint32_t(q.g) * q.a);
@@ -277,22 +381,50 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
     k.de1 = float(e1x);
     k.wide = q.sector.sweepDeg > 180;
   }
-  const bool fastRow =
-      !bilinear && !tinted && !sector && q.blend == Blend::Alpha && k.du == 65536 && k.dv == 0;
+  const bool fastRow = !bilinear && !sector && k.du == 65536 && k.dv == 0;
+  const bool copy = fastRow && !tinted && q.blend == Blend::Alpha && src.opaque;
+  const RowFn row = PickRow(q.blend == Blend::Add, tinted);
   const SpanFn span = Pick(bilinear, q.blend == Blend::Add, tinted, sector);
   constexpr double kEps = 1.0 / 1024;
 
-  for (int y = y0; y < y1; ++y) {
-    const double yc = y + 0.5;
+  // Pixel columns [xs, xe) of a row whose centre is yc.
+  auto columns = [&](double yc, int& xs, int& xe) {
     double lo = bx0 + 0.5, hi = bx1 + 0.5;  // pixel centres allowed by the clip
     Limit(tx0 + txy * yc, txx, lo, hi);
     Limit(ty0 + tyy * yc, tyx, lo, hi);
-    if (!(hi > lo)) continue;
+    xs = xe = 0;
+    if (!(hi > lo)) return;
     // Clamped first: far off-screen quads must not overflow the conversion.
     lo = std::max(lo, bx0 - 1.0), hi = std::min(hi, bx1 + 1.0);
-    const int xs = std::max(bx0, -Floor(-(lo - 0.5 - kEps)));
-    const int xe = std::min(bx1, -Floor(-(hi - 0.5 - kEps)));
-    if (xe <= xs) continue;
+    xs = std::max(bx0, -Floor(-(lo - 0.5 - kEps)));
+    xe = std::min(bx1, -Floor(-(hi - 0.5 - kEps)));
+  };
+  // Unturned (texts, most sprites): every row inside spans the same columns,
+  // found once; the terms that vary with the row are exact zeros, so this
+  // gives what the per-row search would.
+  const bool upright = sn == 0;
+  int uxs = 0, uxe = 0;
+  if (upright) {
+    double lo = bx0 + 0.5, hi = bx1 + 0.5;
+    Limit(tx0, txx, lo, hi);
+    if (hi > lo) {
+      lo = std::max(lo, bx0 - 1.0), hi = std::min(hi, bx1 + 1.0);
+      uxs = std::max(bx0, -Floor(-(lo - 0.5 - kEps)));
+      uxe = std::min(bx1, -Floor(-(hi - 0.5 - kEps)));
+    }
+    if (uxe <= uxs) return;
+  }
+
+  for (int y = y0; y < y1; ++y) {
+    const double yc = y + 0.5;
+    int xs = uxs, xe = uxe;
+    if (upright) {
+      const double t = ty0 + tyy * yc;
+      if (t < 0 || t >= 1) continue;
+    } else {
+      columns(yc, xs, xe);
+      if (xe <= xs) continue;
+    }
     const double xc = xs + 0.5;
     const double u = su0 + ku * tx0 + dudy * yc + dudx * xc;
     const double v = sv0 + kv * ty0 + dvdy * yc + dvdx * xc;
@@ -303,7 +435,11 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
       const int tx = std::clamp(U >> 16, sx0, sx1 - 1);
       const int n = std::min(xe - xs, sx1 - tx);
       const int ty = std::clamp(V >> 16, sy0, sy1 - 1);
-      CopyRow(src.pixels + std::ptrdiff_t(ty) * src.pitch + tx, dst, n, src.opaque);
+      const uint32_t* from = src.pixels + std::ptrdiff_t(ty) * src.pitch + tx;
+      if (copy)
+        std::memcpy(dst, from, size_t(n) * sizeof(uint32_t));
+      else
+        row(k, from, dst, n);
       continue;
     }
     float e0 = 0, e1 = 0;
@@ -319,8 +455,25 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
 
 namespace gk::soft {
 
+namespace {
+
+// The CPUs this process may run on: under taskset or a container's limit
+// that is fewer than the machine has, and more threads would only queue.
+int UsableCpus() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+  return int(std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
 Batch::Batch(int threads) {
-  if (threads <= 0) threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 8);
+  // The calling thread draws too and sleeps otherwise, so one per CPU does
+  // not oversubscribe; past eight the bands are too few to share.
+  if (threads <= 0) threads = std::clamp(UsableCpus(), 1, 8);
   for (int i = 1; i < threads; ++i) _workers.emplace_back([this] { Loop(); });
 }
 

@@ -67,6 +67,9 @@ struct Quad {
 
 // Pixels whose centre lies inside the quad (left and top edges inclusive).
 void DrawQuad(const Canvas& c, const Image& src, const Quad& q);
+// Tests: one pixel at a time instead of four, which must draw the same.
+// Not while a Batch is running.
+void UseScalarPath(bool on);
 // Fills the clip with one straight ARGB colour, no blending.
 void Fill(const Canvas& c, uint32_t argb);
 
