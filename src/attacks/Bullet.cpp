@@ -38,30 +38,25 @@ void VisitObjects(GameObject* g, const std::function<void(GameObject*)>& fn) {
   for (Transform* c : g->transform()->children()) VisitObjects(c->gameObject(), fn);
 }
 
-// Where each enemy stands, for the hundreds of distance tests of a frame: a
-// spot reads its transform again only when that changed since. The raw
-// pointers hold while no object has been freed since the spots were made.
+// Where each enemy stands, for the hundreds of distance tests of a frame.
+// Enemy transforms are watched: until one of them changes, the positions are
+// read straight from the arrays, and then only the changed ones are read
+// again. The raw pointers hold while no object has been freed since the
+// spots were made.
 struct Spot {
   EnemyBehaviour* enemy;
-  const Transform* t;
+  Transform* t;
   uint32_t changes;
-  float x, y;
 };
 struct EnemySpots {
   uint64_t freed = ~uint64_t{0};
   uint64_t version = ~uint64_t{0};
+  uint64_t watched = ~uint64_t{0};  // the watched-change count they were read at
   std::vector<Spot> list;
+  std::vector<float> x, y;
 };
 
-void Refresh(Spot& s) {
-  if (s.t->changeCount() == s.changes) return;
-  const Vec3 p = s.t->position();
-  s.x = p.x;
-  s.y = p.y;
-  s.changes = s.t->changeCount();
-}
-
-std::vector<Spot>& Spots() {
+const EnemySpots& Spots() {
   static EnemySpots spots;
   const auto& refs = Bullet::SceneEnemies();
   const uint64_t freed = ObjectRegistry::FreedCount();
@@ -69,14 +64,30 @@ std::vector<Spot>& Spots() {
     spots.freed = freed;
     spots.version = Cache().version;
     spots.list.clear();
+    spots.x.clear();
+    spots.y.clear();
     for (const auto& r : refs)
       if (EnemyBehaviour* e = r.get()) {
-        const Transform* t = e->transform();
+        Transform* t = e->transform();
+        t->SetWatched();
         const Vec3 p = t->position();
-        spots.list.push_back({e, t, t->changeCount(), p.x, p.y});
+        spots.list.push_back({e, t, t->changeCount()});
+        spots.x.push_back(p.x);
+        spots.y.push_back(p.y);
       }
+    spots.watched = Transform::WatchedChanges();
+  } else if (spots.watched != Transform::WatchedChanges()) {
+    for (size_t i = 0; i < spots.list.size(); ++i) {
+      Spot& s = spots.list[i];
+      if (s.t->changeCount() == s.changes) continue;
+      const Vec3 p = s.t->position();
+      spots.x[i] = p.x;
+      spots.y[i] = p.y;
+      s.changes = s.t->changeCount();
+    }
+    spots.watched = Transform::WatchedChanges();
   }
-  return spots.list;
+  return spots;
 }
 
 }  // namespace
@@ -211,18 +222,21 @@ Vec3 Bullet::FindDirectionToClosestEnemy(Vec3 origin) {
 
 Transform* Bullet::FindClosestEnemyTransform() const {
   const Vec3 p = transform()->position();
-  const Spot* best = nullptr;
-  float bestD2 = 0;
+  const EnemySpots& spots = Spots();
+  const size_t n = spots.list.size();
+  const float* xs = spots.x.data();
+  const float* ys = spots.y.data();
+  size_t best = n;
+  float bestD2 = 25.0f;  // nothing farther than 5 units
   // Distance first: liveness is the dearer test, and only a closer enemy needs it.
-  for (Spot& s : Spots()) {
-    Refresh(s);
-    const float dx = s.x - p.x, dy = s.y - p.y, d2 = dx * dx + dy * dy;
-    if (d2 > 25.0f || (best && d2 >= bestD2)) continue;
-    if (!IsLiveObject(s.enemy->gameObject())) continue;
-    best = &s;
+  for (size_t i = 0; i < n; ++i) {
+    const float dx = xs[i] - p.x, dy = ys[i] - p.y, d2 = dx * dx + dy * dy;
+    if (best == n ? d2 > bestD2 : d2 >= bestD2) continue;
+    if (!IsLiveObject(spots.list[i].enemy->gameObject())) continue;
+    best = i;
     bestD2 = d2;
   }
-  return best ? best->enemy->transform() : nullptr;
+  return best < n ? spots.list[best].enemy->transform() : nullptr;
 }
 
 void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<EnemyBehaviour>>& out) {
@@ -233,18 +247,20 @@ void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<E
   const float r = std::sqrt(radius2) * 1.001f;
   const float minX = std::min(a.x, b.x) - r, maxX = std::max(a.x, b.x) + r;
   const float minY = std::min(a.y, b.y) - r, maxY = std::max(a.y, b.y) + r;
-  for (Spot& s : Spots()) {
-    Refresh(s);
-    if (s.x < minX || s.x > maxX || s.y < minY || s.y > maxY) continue;
+  const EnemySpots& spots = Spots();
+  for (size_t i = 0; i < spots.list.size(); ++i) {
+    const float x = spots.x[i], y = spots.y[i];
+    if (x < minX || x > maxX || y < minY || y > maxY) continue;
     float cx = a.x, cy = a.y;
     if (!point) {
-      const float t = std::clamp(((s.x - a.x) * abx + (s.y - a.y) * aby) / len2, 0.0f, 1.0f);
+      const float t = std::clamp(((x - a.x) * abx + (y - a.y) * aby) / len2, 0.0f, 1.0f);
       cx += abx * t;
       cy += aby * t;
     }
-    const float dx = s.x - cx, dy = s.y - cy;
-    if (dx * dx + dy * dy > radius2 || !IsLiveObject(s.enemy->gameObject())) continue;
-    out.emplace_back(s.enemy);
+    const float dx = x - cx, dy = y - cy;
+    EnemyBehaviour* e = spots.list[i].enemy;
+    if (dx * dx + dy * dy > radius2 || !IsLiveObject(e->gameObject())) continue;
+    out.emplace_back(e);
   }
 }
 

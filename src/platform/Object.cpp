@@ -68,18 +68,6 @@ Transform::Transform(const Transform& o)
       _anchoredPos(o._anchoredPos),
       _sizeDelta(o._sizeDelta) {}
 
-Transform::Affine Transform::Affine::operator*(const Affine& o) const {
-  Affine r;
-  r.a = a * o.a + c * o.b;
-  r.b = b * o.a + d * o.b;
-  r.c = a * o.c + c * o.d;
-  r.d = b * o.c + d * o.d;
-  r.tx = a * o.tx + c * o.ty + tx;
-  r.ty = b * o.tx + d * o.ty + ty;
-  r.z = z + o.z;
-  return r;
-}
-
 Transform::Affine Transform::Affine::Inverse() const {
   Affine r;
   float det = a * d - b * c;
@@ -99,6 +87,7 @@ void Transform::MarkDirty() {
   if (_dirty) return;  // the children are dirty too, and already counted
   _dirty = true;
   ++_changes;
+  if (_watched) ++_watchedChanges;
   for (Transform* c : _children) c->MarkDirty();
 }
 

@@ -245,12 +245,24 @@ class Transform final : public Behaviour<Transform> {
   // Grows whenever the world placement may have changed since it was last
   // read, so a cache of positions knows which entries to read again.
   uint32_t changeCount() const { return _changes; }
+  // A watched transform also counts its changes in one shared counter, so a
+  // cache over a few hundred of them learns in one read that none moved.
+  void SetWatched() { _watched = true; }
+  static uint64_t WatchedChanges() { return _watchedChanges; }
 
   struct Affine {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx; y' = b x + d y + ty
     float z = 0;
     Vec3 Apply(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + z}; }
-    Affine operator*(const Affine& o) const;
+    Affine operator*(const Affine& o) const {  // inline: every dirty world placement runs it
+      return {a * o.a + c * o.b,
+              b * o.a + d * o.b,
+              a * o.c + c * o.d,
+              b * o.c + d * o.d,
+              a * o.tx + c * o.ty + tx,
+              b * o.tx + d * o.ty + ty,
+              z + o.z};
+    }
     Affine Inverse() const;
   };
   const Affine& localToWorld() const;
@@ -274,6 +286,8 @@ class Transform final : public Behaviour<Transform> {
   mutable bool _dirty = true;
   mutable bool _inverseValid = false;
   uint32_t _changes = 0;
+  bool _watched = false;
+  static inline uint64_t _watchedChanges = 0;
   // The turn's cosine and sine, kept for the angle they were made for.
   mutable float _trigDeg = 0, _cos = 1, _sin = 0;
 };
