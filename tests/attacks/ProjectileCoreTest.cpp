@@ -39,6 +39,34 @@ TEST_F(ProjectileCore, TargetsRepeatTheNearestAndSortTheZone) {
   EXPECT_TRUE(b->GetEnemyTargets(5, {0, 0, 0}).empty());
 }
 
+// Queries within one frame see enemies that moved, died or arrived since the last one.
+TEST_F(ProjectileCore, NearestEnemyFollowsChangesWithinTheFrame) {
+  EnemyBehaviour* a = Enemy({0, 1, 0});
+  EnemyBehaviour* b = Enemy({0, 3, 0});
+  Bullet* bullet = CreateGameObject("B")->AddComponent<Bullet>();
+  EXPECT_EQ(bullet->FindClosestEnemyTransform(), a->transform());
+  b->transform()->SetPosition({0, 0.5f, 0});
+  EXPECT_EQ(bullet->FindClosestEnemyTransform(), b->transform());
+  // Through a parent as well.
+  GameObject* holder = CreateGameObject("Holder");
+  b->transform()->SetParent(holder->transform(), true);
+  holder->transform()->SetPosition({0, 4, 0});
+  EXPECT_EQ(bullet->FindClosestEnemyTransform(), a->transform());
+  a->gameObject()->SetActive(false);
+  EXPECT_EQ(bullet->FindClosestEnemyTransform(), b->transform());
+  EnemyBehaviour* c = Enemy({0.2f, 0, 0});
+  EXPECT_EQ(bullet->FindClosestEnemyTransform(), c->transform());
+  std::vector<Ref<EnemyBehaviour>> near;
+  Bullet::EnemiesNearSegment({-1, 0, 0}, {1, 0, 0}, 0.09f, near);
+  ASSERT_EQ(near.size(), 1u);
+  EXPECT_EQ(near[0].get(), c);
+  Destroy(c->gameObject());
+  Engine::FlushDestroyQueue();
+  EXPECT_EQ(bullet->FindClosestEnemyTransform(), b->transform());
+  holder->transform()->SetPosition({0, 10, 0});
+  EXPECT_EQ(bullet->FindClosestEnemyTransform(), nullptr);  // beyond five units
+}
+
 TEST_F(ProjectileCore, SteeringStaysInsideTheCone) {
   Bullet* b = CreateGameObject("B")->AddComponent<Bullet>();
   struct Case {

@@ -96,6 +96,35 @@ TEST_F(ObjectTest, HandlesReadMissingAfterDestructionAndDestroyedObjectIsChildUn
   EXPECT_NE(h1.get(), other);
 }
 
+// Many destroys in one pass: survivors keep their order, a doomed child of a
+// doomed parent goes with it whichever was queued first, roots too.
+TEST_F(ObjectTest, OneDestroyPassKeepsTheOrderOfWhatSurvives) {
+  GameObject* parent = CreateGameObject("p");
+  std::vector<GameObject*> kids;
+  for (int i = 0; i < 8; ++i) kids.push_back(CreateGameObject("k" + std::to_string(i), parent->transform()));
+  GameObject* grand = CreateGameObject("g", kids[2]->transform());
+  Ref<GameObject> grandRef(grand);
+  GameObject* rootA = CreateGameObject("rootA");
+  GameObject* rootB = CreateGameObject("rootB");
+  Destroy(grand);  // queued before its parent
+  for (int i : {0, 2, 5, 7}) Destroy(kids[static_cast<size_t>(i)]);
+  Destroy(rootA);
+  Engine::FlushDestroyQueue();
+  EXPECT_FALSE(grandRef);
+  std::vector<std::string> left;
+  for (Transform* t : parent->transform()->children()) left.push_back(t->gameObject()->name);
+  EXPECT_EQ(left, (std::vector<std::string>{"k1", "k3", "k4", "k6"}));
+  for (int i : {1, 3, 4, 6}) EXPECT_FALSE(kids[static_cast<size_t>(i)]->isDestroyed());
+  std::vector<std::string> roots;
+  for (auto& r : Engine::scene().roots()) roots.push_back(r->name);
+  EXPECT_EQ(roots, (std::vector<std::string>{"p", "rootB"}));
+  // The survivors destroy normally later.
+  Destroy(kids[3]);
+  Engine::FlushDestroyQueue();
+  EXPECT_EQ(parent->transform()->childCount(), 3);
+  EXPECT_EQ(rootB->transform()->childCount(), 0);
+}
+
 TEST_F(ObjectTest, CloneRemapsInternalHandlesAndKeepsExternalOnes) {
   GameObject* outside = CreateGameObject("outside");
   GameObject* tmpl = CreateTemplate("enemy");
