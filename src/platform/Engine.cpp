@@ -151,16 +151,23 @@ void Engine::RegisterComponent(Component* c) {
 void Engine::UnregisterComponent(Component* c) {
   if (c->_engineSlot < 0 || static_cast<size_t>(c->_engineSlot) >= _components.size()) return;
   ++c->KindId()->changes;
-  if (_components[static_cast<size_t>(c->_engineSlot)] == c) {
-    _components[static_cast<size_t>(c->_engineSlot)] = nullptr;
-    _componentHoles = true;
+  // The list has no order to keep: the last one fills the gap, so no pass
+  // over every component (a cache miss each) is needed to close it.
+  const auto slot = static_cast<size_t>(c->_engineSlot);
+  if (_components[slot] == c) {
+    Component* last = _components.back();
+    _components[slot] = last;
+    last->_engineSlot = static_cast<int32_t>(slot);
+    _components.pop_back();
   }
   c->_engineSlot = -1;
   for (int p = 0; p < 3; ++p) {
     const int32_t slot = c->_updateSlot[p];
     auto& list = _updaters[p];
-    if (slot >= 0 && static_cast<size_t>(slot) < list.size() && list[static_cast<size_t>(slot)] == c)
-      list[static_cast<size_t>(slot)] = nullptr;
+    if (slot >= 0 && static_cast<size_t>(slot) < list.size() && list[static_cast<size_t>(slot)] == c) {
+      list[static_cast<size_t>(slot)] = nullptr;  // the passes keep their order: closed between frames
+      _componentHoles = true;
+    }
     c->_updateSlot[p] = -1;
   }
 }
@@ -172,20 +179,16 @@ size_t Engine::liveComponentCount() {
 
 void Engine::CompactComponents() {
   if (!_componentHoles) return;
-  size_t w = 0;
-  for (size_t r = 0; r < _components.size(); ++r)
-    if (Component* c = _components[r]) {
-      c->_engineSlot = static_cast<int32_t>(w);
-      _components[w++] = c;
-    }
-  _components.resize(w);
   for (int p = 0; p < 3; ++p) {
     auto& list = _updaters[p];
-    w = 0;
+    size_t w = 0;
     for (size_t r = 0; r < list.size(); ++r)
       if (Component* c = list[r]) {
-        c->_updateSlot[p] = static_cast<int32_t>(w);
-        list[w++] = c;
+        if (w != r) {  // the ones before the first gap stay put, untouched
+          c->_updateSlot[p] = static_cast<int32_t>(w);
+          list[w] = c;
+        }
+        ++w;
       }
     list.resize(w);
   }
@@ -483,6 +486,7 @@ GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Sc
   t->_localScale = s->_localScale;
   t->_anchoredPos = s->_anchoredPos;
   t->_sizeDelta = s->_sizeDelta;
+  t->_localValid = false;
   t->SetEnabled(s->enabled());
   st.map[CloneState::Key(s->instanceId())] = t;
   for (size_t i = 1; i < src->components().size(); ++i) {

@@ -124,28 +124,32 @@ void Transform::SetLocalPosition(Vec3 p) {
   } else {
     _localPos = p;
   }
+  _localValid = false;
   MarkDirty();
 }
 
 const Transform::Affine& Transform::localToWorld() const {
   if (!_dirty) return _world;
-  Affine local;
-  if (_localRotZ != _trigDeg) {  // most transforms never turn, or turn rarely
-    const float r = _localRotZ * kDeg2Rad;
-    _cos = std::cos(r);
-    _sin = std::sin(r);
-    _trigDeg = _localRotZ;
+  // A rect's local position follows its parent's size, so it is made afresh.
+  if (isRect || !_localValid) {
+    if (_localRotZ != _trigDeg) {  // most transforms never turn, or turn rarely
+      const float r = _localRotZ * kDeg2Rad;
+      _cos = std::cos(r);
+      _sin = std::sin(r);
+      _trigDeg = _localRotZ;
+    }
+    const float cs = _cos, sn = _sin;
+    _local.a = cs * _localScale.x;
+    _local.b = sn * _localScale.x;
+    _local.c = -sn * _localScale.y;
+    _local.d = cs * _localScale.y;
+    const Vec3 lp = localPosition();
+    _local.tx = lp.x;
+    _local.ty = lp.y;
+    _local.z = lp.z;
+    _localValid = !isRect;
   }
-  const float cs = _cos, sn = _sin;
-  local.a = cs * _localScale.x;
-  local.b = sn * _localScale.x;
-  local.c = -sn * _localScale.y;
-  local.d = cs * _localScale.y;
-  Vec3 lp = localPosition();
-  local.tx = lp.x;
-  local.ty = lp.y;
-  local.z = lp.z;
-  _world = _parent ? _parent->localToWorld() * local : local;
+  _world = _parent ? _parent->localToWorld() * _local : _local;
   _dirty = false;
   _inverseValid = false;
   return _world;
@@ -187,6 +191,7 @@ void Transform::Translate(Vec3 d) {
   else
     _localPos += Vec3{step.x, step.y, 0};
   _localPos.z += d.z;
+  _localValid = false;
   MarkDirty();
 }
 

@@ -188,11 +188,13 @@ class Transform final : public Behaviour<Transform> {
   float localRotationZ() const { return _localRotZ; }
   void SetLocalRotationZ(float deg) {
     _localRotZ = deg;
+    _localValid = false;
     MarkDirty();
   }
   Vec3 localScale() const { return _localScale; }
   void SetLocalScale(Vec3 s) {
     _localScale = s;
+    _localValid = false;
     MarkDirty();
   }
 
@@ -283,6 +285,10 @@ class Transform final : public Behaviour<Transform> {
   Vec2 _sizeDelta{100, 100};
   mutable Affine _world;
   mutable Affine _inverse;  // of _world, made on demand
+  // The local placement of a plain (non-rect) transform: a parent that moves
+  // makes its children recompute only the product.
+  mutable Affine _local;
+  mutable bool _localValid = false;
   mutable bool _dirty = true;
   mutable bool _inverseValid = false;
   uint32_t _changes = 0;
