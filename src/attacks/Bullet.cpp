@@ -226,11 +226,22 @@ Transform* Bullet::FindClosestEnemyTransform() const {
   const size_t n = spots.list.size();
   const float* xs = spots.x.data();
   const float* ys = spots.y.data();
+  auto dist2 = [&](size_t i) {
+    const float dx = xs[i] - p.x, dy = ys[i] - p.y;
+    return dx * dx + dy * dy;
+  };
+  // The nearest overall, first of equals, is usually live: two plain passes
+  // find it, and only when it is not does the walk test liveness as it goes.
+  float nearest = 25.0f;  // nothing farther than 5 units
+  for (size_t i = 0; i < n; ++i) nearest = std::min(nearest, dist2(i));
+  size_t first = 0;
+  while (first < n && dist2(first) != nearest) ++first;
+  if (first == n) return nullptr;
+  if (IsLiveObject(spots.list[first].enemy->gameObject())) return spots.list[first].enemy->transform();
   size_t best = n;
-  float bestD2 = 25.0f;  // nothing farther than 5 units
-  // Distance first: liveness is the dearer test, and only a closer enemy needs it.
+  float bestD2 = 25.0f;
   for (size_t i = 0; i < n; ++i) {
-    const float dx = xs[i] - p.x, dy = ys[i] - p.y, d2 = dx * dx + dy * dy;
+    const float d2 = dist2(i);
     if (best == n ? d2 > bestD2 : d2 >= bestD2) continue;
     if (!IsLiveObject(spots.list[i].enemy->gameObject())) continue;
     best = i;
