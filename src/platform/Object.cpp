@@ -128,8 +128,7 @@ void Transform::SetLocalPosition(Vec3 p) {
   MarkDirty();
 }
 
-const Transform::Affine& Transform::localToWorld() const {
-  if (!_dirty) return _world;
+const Transform::Affine& Transform::Recompute() const {
   // A rect's local position follows its parent's size, so it is made afresh.
   if (isRect || !_localValid) {
     if (_localRotZ != _trigDeg) {  // most transforms never turn, or turn rarely
@@ -162,11 +161,6 @@ const Transform::Affine& Transform::worldToLocal() const {
     _inverseValid = true;
   }
   return _inverse;
-}
-
-Vec3 Transform::position() const {
-  const Affine& w = localToWorld();
-  return {w.tx, w.ty, w.z};
 }
 
 void Transform::SetPosition(Vec3 p) {

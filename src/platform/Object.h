@@ -199,7 +199,10 @@ class Transform final : public Behaviour<Transform> {
   }
 
   // World space (2D affine in XY, Z carried through for depth sorting)
-  Vec3 position() const;
+  Vec3 position() const {
+    const Affine& w = localToWorld();
+    return {w.tx, w.ty, w.z};
+  }
   void SetPosition(Vec3 p);
   float rotationZ() const;  // degrees
   void SetRotationZ(float deg);
@@ -267,7 +270,7 @@ class Transform final : public Behaviour<Transform> {
     }
     Affine Inverse() const;
   };
-  const Affine& localToWorld() const;
+  const Affine& localToWorld() const { return _dirty ? Recompute() : _world; }
   const Affine& worldToLocal() const;
 
   friend struct EngineAccess;
@@ -276,6 +279,7 @@ class Transform final : public Behaviour<Transform> {
   friend class GameObject;
   friend class Engine;
   Vec2 AnchorReference() const;
+  const Affine& Recompute() const;
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;  // owned through GameObject
   Vec3 _localPos{};
