@@ -188,7 +188,9 @@ void Run(benchmark::State& state, bool draw) {
 
 void BM_StressFrameUpdate(benchmark::State& state) { Run(state, false); }
 void BM_StressFrameUpdateDraw(benchmark::State& state) { Run(state, true); }
-BENCHMARK(BM_StressFrameUpdate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StressFrameUpdateDraw)->Unit(benchmark::kMillisecond);
+// A fixed count: the field fills up over the first seconds, so runs of
+// different lengths would measure different frames.
+BENCHMARK(BM_StressFrameUpdate)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_StressFrameUpdateDraw)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace

@@ -315,25 +315,27 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vec3 worldScale = lossyScale();
   bool wasActive = self->activeInHierarchy();
 
-  // Detach, keeping ownership in hand.
+  // Detach, keeping ownership in hand. Searched from the end: what moves is
+  // mostly what was just made, and a parent may hold thousands.
   std::unique_ptr<GameObject> owned;
+  auto take = [self, &owned](std::vector<std::unique_ptr<GameObject>>& list) {
+    for (size_t i = list.size(); i-- > 0;)
+      if (list[i].get() == self) {
+        owned = std::move(list[i]);
+        list.erase(list.begin() + static_cast<long>(i));
+        return;
+      }
+  };
   if (_parent) {
-    auto& owners = _parent->gameObject()->_ownedChildren;
-    for (size_t i = 0; i < owners.size(); ++i)
-      if (owners[i].get() == self) {
-        owned = std::move(owners[i]);
-        owners.erase(owners.begin() + static_cast<long>(i));
-        break;
-      }
+    take(_parent->gameObject()->_ownedChildren);
     auto& sib = _parent->_children;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-  } else if (Scene* s = self->scene()) {
-    for (size_t i = 0; i < s->_roots.size(); ++i)
-      if (s->_roots[i].get() == self) {
-        owned = std::move(s->_roots[i]);
-        s->_roots.erase(s->_roots.begin() + static_cast<long>(i));
+    for (size_t i = sib.size(); i-- > 0;)
+      if (sib[i] == this) {
+        sib.erase(sib.begin() + static_cast<long>(i));
         break;
       }
+  } else if (Scene* s = self->scene()) {
+    take(s->_roots);
   }
   if (!owned) return;
 
