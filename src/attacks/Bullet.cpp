@@ -1,9 +1,14 @@
 #include "attacks/Bullet.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <typeindex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "attacks/AttackMath.h"
 #include "enemies/EnemyBehaviour.h"
@@ -220,22 +225,66 @@ Vec3 Bullet::FindDirectionToClosestEnemy(Vec3 origin) {
   return dir;
 }
 
+namespace {
+
+// Squared distances from (px, py), four at a time where the machine can: the
+// same products and sums as the scalar tail, so both give equal floats.
+struct Dist2From {
+  const float* xs;
+  const float* ys;
+  float px, py;
+  float operator()(size_t i) const {
+    const float dx = xs[i] - px, dy = ys[i] - py;
+    return dx * dx + dy * dy;
+  }
+#if defined(__SSE2__)
+  __m128 Four(size_t i) const {
+    const __m128 dx = _mm_sub_ps(_mm_loadu_ps(xs + i), _mm_set1_ps(px));
+    const __m128 dy = _mm_sub_ps(_mm_loadu_ps(ys + i), _mm_set1_ps(py));
+    return _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+  }
+#endif
+};
+
+// The smallest of the n distances, or `cap` when none is smaller.
+float Nearest(const Dist2From& d, size_t n, float cap) {
+  size_t i = 0;
+  float m = cap;
+#if defined(__SSE2__)
+  __m128 v = _mm_set1_ps(cap);
+  for (; i + 4 <= n; i += 4) v = _mm_min_ps(d.Four(i), v);
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, v);
+  m = std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
+#endif
+  for (; i < n; ++i) m = std::min(m, d(i));  // a NaN distance never wins
+  return m;
+}
+
+// The first index whose distance is exactly `value`, or n.
+size_t FirstAt(const Dist2From& d, size_t n, float value) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4)
+    if (int mask = _mm_movemask_ps(_mm_cmpeq_ps(d.Four(i), _mm_set1_ps(value))))
+      return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+#endif
+  for (; i < n; ++i)
+    if (d(i) == value) return i;
+  return n;
+}
+
+}  // namespace
+
 Transform* Bullet::FindClosestEnemyTransform() const {
   const Vec3 p = transform()->position();
   const EnemySpots& spots = Spots();
   const size_t n = spots.list.size();
-  const float* xs = spots.x.data();
-  const float* ys = spots.y.data();
-  auto dist2 = [&](size_t i) {
-    const float dx = xs[i] - p.x, dy = ys[i] - p.y;
-    return dx * dx + dy * dy;
-  };
+  const Dist2From dist2{spots.x.data(), spots.y.data(), p.x, p.y};
   // The nearest overall, first of equals, is usually live: two plain passes
   // find it, and only when it is not does the walk test liveness as it goes.
-  float nearest = 25.0f;  // nothing farther than 5 units
-  for (size_t i = 0; i < n; ++i) nearest = std::min(nearest, dist2(i));
-  size_t first = 0;
-  while (first < n && dist2(first) != nearest) ++first;
+  const float nearest = Nearest(dist2, n, 25.0f);  // nothing farther than 5 units
+  const size_t first = FirstAt(dist2, n, nearest);
   if (first == n) return nullptr;
   if (IsLiveObject(spots.list[first].enemy->gameObject())) return spots.list[first].enemy->transform();
   size_t best = n;
