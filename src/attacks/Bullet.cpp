@@ -308,9 +308,12 @@ void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<E
   const float minX = std::min(a.x, b.x) - r, maxX = std::max(a.x, b.x) + r;
   const float minY = std::min(a.y, b.y) - r, maxY = std::max(a.y, b.y) + r;
   const EnemySpots& spots = Spots();
-  for (size_t i = 0; i < spots.list.size(); ++i) {
-    const float x = spots.x[i], y = spots.y[i];
-    if (x < minX || x > maxX || y < minY || y > maxY) continue;
+  const size_t n = spots.list.size();
+  const float* xs = spots.x.data();
+  const float* ys = spots.y.data();
+  auto test = [&](size_t i) {
+    const float x = xs[i], y = ys[i];
+    if (x < minX || x > maxX || y < minY || y > maxY) return;
     float cx = a.x, cy = a.y;
     if (!point) {
       const float t = std::clamp(((x - a.x) * abx + (y - a.y) * aby) / len2, 0.0f, 1.0f);
@@ -319,9 +322,22 @@ void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<E
     }
     const float dx = x - cx, dy = y - cy;
     EnemyBehaviour* e = spots.list[i].enemy;
-    if (dx * dx + dy * dy > radius2 || !IsLiveObject(e->gameObject())) continue;
+    if (dx * dx + dy * dy > radius2 || !IsLiveObject(e->gameObject())) return;
     out.emplace_back(e);
+  };
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Most enemies are far from a short step: four box tests at once.
+  const __m128 x0 = _mm_set1_ps(minX), x1 = _mm_set1_ps(maxX), y0 = _mm_set1_ps(minY), y1 = _mm_set1_ps(maxY);
+  for (; i + 4 <= n; i += 4) {
+    const __m128 x = _mm_loadu_ps(xs + i), y = _mm_loadu_ps(ys + i);
+    const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, x0), _mm_cmple_ps(x, x1)),
+                                 _mm_and_ps(_mm_cmpge_ps(y, y0), _mm_cmple_ps(y, y1)));
+    for (int mask = _mm_movemask_ps(in); mask; mask &= mask - 1)
+      test(i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask))));
   }
+#endif
+  for (; i < n; ++i) test(i);
 }
 
 std::vector<Ref<Transform>> Bullet::GetEnemyTargets(int count, Vec3 origin) const {
