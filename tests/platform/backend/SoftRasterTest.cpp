@@ -345,5 +345,125 @@ TEST(SoftRasterTest, ImageCacheLendsNearRastersUntilASizeHolds) {
   EXPECT_EQ(cache.rasterCount(), 3u);
 }
 
+// Clear margins are skipped, not drawn differently: with the ink box known,
+// turned, mirrored, filtered, cropped and pie quads draw what they did without.
+TEST(SoftRasterTest, SkippingClearMarginsDrawsTheSame) {
+  constexpr int kW = 41, kH = 33, kTw = 15, kTh = 12;
+  std::vector<uint32_t> tex = MixedTexels(size_t(kTw) * kTh, 3);
+  for (int y = 0; y < kTh; ++y)
+    for (int x = 0; x < kTw; ++x)
+      if (x < 3 || x >= kTw - 2 || y < 2 || y >= kTh - 4) tex[size_t(y) * kTw + size_t(x)] = 0;
+  std::vector<uint32_t> scratch;
+  soft::IRect ink;
+  soft::Premultiply(tex.data(), kTw, kTw, kTh, scratch, &ink);
+  ASSERT_EQ(ink.x0, 3);
+  ASSERT_EQ(ink.x1, kTw - 2);
+  ASSERT_EQ(ink.y0, 2);
+  ASSERT_EQ(ink.y1, kTh - 4);
+  soft::Image whole{tex.data(), kTw, kTh, kTw, false};
+  soft::Image inked = whole;
+  inked.ink = ink;
+  const std::vector<uint32_t> bg = MixedTexels(size_t(kW) * kH, 5);
+  int drawn = 0;
+  for (int i = 0; i < 300; ++i) {
+    SCOPED_TRACE(i);
+    Quad q;
+    q.w = float(kTw * (1 + i % 3)) * (i % 4 == 0 ? 0.75f : 1), q.h = float(kTh * (1 + i % 2));
+    q.x = float((i * 7) % 30) - 8 + (i % 5 == 1 ? 0.3f : 0), q.y = float((i * 11) % 26) - 6;
+    q.sw = kTw, q.sh = kTh;
+    if (i % 6 == 2) q.sx = 1, q.sw = kTw - 1;  // a cropped fill
+    q.px = q.x + q.w / 2, q.py = q.y + q.h / 2;
+    q.rotationDeg = i % 3 ? float(i * 13) : 0;
+    q.flipX = i % 4 == 3, q.flipY = i % 5 == 2;
+    q.filter = i % 3 == 2 ? soft::Filter::Bilinear : soft::Filter::Auto;
+    if (i % 7 == 3) q.sector = {true, float(i * 3), float(40 + i % 280), i % 2 == 0};
+    std::vector<uint32_t> a = bg, b = bg;
+    soft::DrawQuad({a.data(), kW, kH, kW, {0, 0, kW, kH}}, whole, q);
+    soft::DrawQuad({b.data(), kW, kH, kW, {0, 0, kW, kH}}, inked, q);
+    int off = 0;
+    for (size_t p = 0; p < a.size(); ++p) off += !Near(a[p], b[p], 2);
+    // The shrunk quad's coordinates round a little differently: filtered
+    // weights may move a step, and a texel boundary on a pixel centre may
+    // fall either way.
+    EXPECT_LE(off, 2);
+    drawn += a != bg;
+  }
+  EXPECT_GT(drawn, 250);
+}
+
+// Shapes: straight colour, crisp whole-pixel edges when axis aligned and
+// square cornered, a one-pixel fade otherwise.
+TEST(SoftRasterTest, ShapesCoverTheRightPixels) {
+  struct Probe {
+    int x, y;
+    uint32_t want;
+    int tol;
+  };
+  struct ShapeCase {
+    const char* name;
+    soft::Shape s;
+    std::vector<Probe> probes;
+  };
+  auto box = [](float x, float y, float w, float h) {
+    soft::Shape s;
+    s.cx = x + w / 2, s.cy = y + h / 2, s.hx = w / 2, s.hy = h / 2;
+    return s;
+  };
+  soft::Shape crisp = box(1.7f, 2.2f, 3.9f, 2);  // whole pixels from (1, 2), 3 x 2
+  soft::Shape frame = box(1, 1, 6, 6);
+  frame.outline = 1;
+  soft::Shape half = box(0, 0, 2, 2);
+  half.r = 255, half.g = 0, half.b = 0, half.a = 128;
+  soft::Shape add = box(0, 0, 2, 2);
+  add.r = 0, add.g = 100, add.b = 0, add.blend = soft::Blend::Add;
+  soft::Shape turned = box(2, 3, 4, 2);  // a quarter turn: 2 wide, 4 tall about (4, 4)
+  turned.rotationDeg = 90;
+  soft::Shape round = box(0, 0, 8, 8);
+  round.radius = 4;
+  soft::Shape ring = box(0, 0, 8, 8);
+  ring.rotationDeg = 45, ring.outline = 1.5f;
+  const uint32_t w = kWhite, o = kBg;
+  const ShapeCase cases[] = {
+      {"crisp", crisp, {{1, 2, w, 0}, {3, 3, w, 0}, {4, 2, o, 0}, {0, 2, o, 0}, {1, 4, o, 0}, {1, 1, o, 0}}},
+      {"frame", frame, {{1, 1, w, 0}, {6, 3, w, 0}, {3, 6, w, 0}, {2, 2, o, 0}, {5, 5, o, 0}, {7, 7, o, 0}}},
+      {"half alpha", half, {{0, 0, 0xFF800000, 1}, {2, 0, o, 0}}},
+      {"additive", add, {{1, 1, 0xFF006400, 0}}},
+      // Centres half a pixel outside fade to half.
+      {"turned",
+       turned,
+       {{3, 2, w, 0},
+        {4, 5, w, 0},
+        {2, 3, 0xFF808080, 2},
+        {5, 4, 0xFF808080, 2},
+        {4, 1, 0xFF808080, 2},
+        {1, 3, o, 0}}},
+      // (0, 0) is 0.95 px out of the arc (and of the turned frame's corner
+      // side); (1, 1) 2.5 px inside it.
+      {"rounded", round, {{0, 0, 0xFF0D0D0D, 2}, {1, 1, w, 0}, {4, 0, w, 0}, {0, 7, 0xFF0D0D0D, 2}}},
+      {"turned frame", ring, {{4, 4, o, 0}, {3, 3, o, 0}, {4, 0, w, 0}, {0, 4, w, 0}, {0, 0, 0xFF0D0D0D, 2}}},
+  };
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Frame f;
+    soft::DrawShape(f.canvas(), c.s);
+    for (const Probe& p : c.probes)
+      EXPECT_TRUE(Near(f.At(p.x, p.y), p.want, p.tol))
+          << p.x << "," << p.y << " got " << Hex(f.At(p.x, p.y)) << " want " << Hex(p.want);
+  }
+  // The clip holds, and the batch draws the same.
+  Frame f, g;
+  soft::Canvas clipped = f.canvas();
+  clipped.clip = {2, 0, 8, 8};
+  soft::DrawShape(clipped, round);
+  EXPECT_EQ(f.At(1, 4), kBg);
+  EXPECT_EQ(f.At(2, 4), kWhite);
+  soft::Batch batch(2);
+  soft::Canvas gc = g.canvas();
+  gc.clip = {2, 0, 8, 8};
+  batch.Draw(gc, round);
+  batch.Run();
+  EXPECT_EQ(f.px, g.px);
+}
+
 }  // namespace
 }  // namespace gk::test

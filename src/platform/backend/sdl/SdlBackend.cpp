@@ -2,7 +2,7 @@
 // off-screen surface. The window draws with SDL_Renderer calls; headless
 // frames draw sprites and texts with our own rasteriser straight into the
 // surface (SDL's software blitter is slow at tinted, turned and scaled
-// copies) and shapes through SDL's software renderer on the same surface.
+// copies), shapes too.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -55,6 +55,7 @@ class SdlBackend final : public Backend {
   void UpdateScale();
   void Draw(const DrawList& list);
   void DrawSpriteItem(const DrawSprite& s);
+  void DrawRectItem(const DrawRect& r);
   void DrawSoftSprite(const DrawSprite& s, const soft::Image& px, float w, float h, bool flipX, bool flipY,
                       float amount);
   // Before writing pixels ourselves: SDL may still hold queued drawing.
@@ -308,8 +309,7 @@ void SdlBackend::Draw(const DrawList& list) {
       case DrawItem::Kind::Rect:
         if (item.index >= list.rects.size()) break;
         if (culled) continue;
-        BeforeSdl();
-        sdl::DrawRectShape(_renderer, list.rects[item.index], _scale);
+        DrawRectItem(list.rects[item.index]);
         continue;
       case DrawItem::Kind::Text: {
         if (item.index >= list.texts.size()) break;
@@ -380,9 +380,7 @@ void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
   const sdl::Image img = _images->Get(s.image, static_cast<int>(std::lround(w * _scale)),
                                       static_cast<int>(std::lround(h * _scale)));
   if (!img) {  // missing: a loud placeholder where it should be
-    DrawRect r{s.cx - w / 2, s.cy - h / 2, w, h, s.rotationDeg, Color{1, 0, 1, s.tint.a}};
-    BeforeSdl();
-    sdl::DrawRectShape(_renderer, r, _scale);
+    DrawRectItem({s.cx - w / 2, s.cy - h / 2, w, h, s.rotationDeg, Color{1, 0, 1, s.tint.a}});
     return;
   }
   if (img.soft) {
@@ -434,6 +432,28 @@ void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
     SDL_RenderCopyExF(_renderer, tex, &src, &dst, s.rotationDeg, &centre,
                       static_cast<SDL_RendererFlip>(flip));
   }
+}
+
+void SdlBackend::DrawRectItem(const DrawRect& r) {
+  if (!_batch) {
+    BeforeSdl();
+    sdl::DrawRectShape(_renderer, r, _scale);
+    return;
+  }
+  // Headless: our rasteriser, so SDL never has to flush between our batches.
+  if (r.w <= 0 || r.h <= 0 || r.color.a <= 0) return;
+  const SDL_Color c = sdl::ToSdl(r.color);
+  soft::Shape sh;
+  sh.hx = r.w / 2, sh.hy = r.h / 2;
+  sh.cx = r.x + sh.hx, sh.cy = r.y + sh.hy;
+  sh.rotationDeg = r.rotationDeg;
+  sh.radius = std::clamp(r.cornerRadius, 0.0f, std::min(sh.hx, sh.hy));
+  sh.outline = r.outline;
+  sh.aa = 1.0f / std::max(_scale, 0.01f);
+  sh.r = c.r, sh.g = c.g, sh.b = c.b, sh.a = c.a;
+  sh.blend = r.blend == BlendMode::Additive ? soft::Blend::Add : soft::Blend::Alpha;
+  Direct();
+  _batch->Draw(Canvas(), sh);
 }
 
 void SdlBackend::DrawSoftSprite(const DrawSprite& s, const soft::Image& px, float w, float h, bool flipX,

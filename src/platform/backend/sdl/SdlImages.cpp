@@ -62,9 +62,9 @@ bool ImageCache::Make(SDL_Surface* s, Pixels& out) {
   out.h = argb->h;
   if (_storage == Storage::Soft) {
     out.opaque = soft::Premultiply(static_cast<const uint32_t*>(argb->pixels), argb->pitch / 4, argb->w,
-                                   argb->h, out.premultiplied);
+                                   argb->h, out.premultiplied, &out.soft.ink);
     SDL_FreeSurface(argb);
-    out.soft = {out.premultiplied.data(), out.w, out.h, out.w, out.opaque};
+    out.soft = {out.premultiplied.data(), out.w, out.h, out.w, out.opaque, out.soft.ink};
     return !out.premultiplied.empty();
   }
   out.opaque = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -27,27 +28,6 @@ int OutlinePixels(const DrawText& t, float scale) {
 }
 int WrapPixels(const DrawText& t, float scale) {
   return t.wrap && t.w > 0 ? std::max(1, static_cast<int>(std::lround(t.w * scale))) : 0;
-}
-
-// Everything that changes the layout.
-std::string LayoutKey(const DrawText& t, float scale) {
-  std::string k = t.text;
-  k += '\x1f';
-  k += FontFile(t);
-  k += '\x1f' + std::to_string(TextPixels(t, scale)) + ',' + std::to_string(OutlinePixels(t, scale)) + ',' +
-       std::to_string(WrapPixels(t, scale)) + ',' + std::to_string(t.maxLines) + ',' + (t.bold ? 'b' : 'r');
-  return k;
-}
-
-// ... and the pixels. Alpha is not part of it: it is applied when drawing.
-std::string TextureKey(const DrawText& t, float scale) {
-  std::string k = LayoutKey(t, scale);
-  const Uint8 c[] = {
-      Byte(t.color.r),        Byte(t.color.g),        Byte(t.color.b),        Byte(t.outlineColor.r),
-      Byte(t.outlineColor.g), Byte(t.outlineColor.b), Byte(t.outlineColor.a), static_cast<Uint8>(t.align)};
-  k += '\x1f';
-  k.append(reinterpret_cast<const char*>(c), sizeof c);
-  return k;
 }
 
 int Width(TTF_Font* f, const std::string& s) {
@@ -130,6 +110,37 @@ void BlendOver(SDL_Surface* dst, SDL_Surface* srcAny, int dx, int dy, float k) {
 
 }  // namespace
 
+size_t TextCache::KeyHash::operator()(const KeyView& k) const {
+  size_t h = std::hash<std::string_view>{}(k.text);
+  auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  mix(std::hash<std::string_view>{}(k.font));
+  mix(size_t(uint32_t(k.f.px)) | size_t(uint32_t(k.f.outline)) << 32);
+  mix(size_t(uint32_t(k.f.wrap)) | size_t(uint32_t(k.f.maxLines)) << 32);
+  uint64_t c = 0;
+  std::memcpy(&c, k.f.colour, sizeof c);
+  mix(size_t(c) ^ size_t(k.f.bold));
+  return h;
+}
+
+TextCache::KeyView TextCache::LayoutKey(const DrawText& t, float scale) {
+  KeyView k{t.text, FontFile(t), {}};
+  k.f.px = TextPixels(t, scale);
+  k.f.outline = OutlinePixels(t, scale);
+  k.f.wrap = WrapPixels(t, scale);
+  k.f.maxLines = t.maxLines;
+  k.f.bold = t.bold;
+  return k;
+}
+
+TextCache::KeyView TextCache::TextureKey(const DrawText& t, float scale) {
+  KeyView k = LayoutKey(t, scale);
+  const Uint8 c[] = {
+      Byte(t.color.r),        Byte(t.color.g),        Byte(t.color.b),        Byte(t.outlineColor.r),
+      Byte(t.outlineColor.g), Byte(t.outlineColor.b), Byte(t.outlineColor.a), static_cast<Uint8>(t.align)};
+  std::memcpy(k.f.colour, c, sizeof c);
+  return k;
+}
+
 TextCache::TextCache(SDL_Renderer* renderer, std::string fontsDir, bool soft)
     : _renderer(renderer), _dir(std::move(fontsDir)), _soft(soft) {}
 
@@ -202,20 +213,20 @@ bool TextCache::Layout(const DrawText& t, float scale, TextLayout& out) {
 }
 
 TextMetrics TextCache::Measure(const DrawText& t, float scale) {
-  const std::string key = LayoutKey(t, scale);
+  const KeyView key = LayoutKey(t, scale);
   auto it = _measures.find(key);
   if (it == _measures.end()) {
     TextLayout l;
     TextMetrics m;
     if (Layout(t, scale, l)) m = {l.width / scale, l.height / scale, static_cast<int>(l.lines.size())};
-    it = _measures.emplace(key, Measured{m, _frame}).first;
+    it = _measures.emplace(Own(key), Measured{m, _frame}).first;
   }
   it->second.lastUsed = _frame;
   return it->second.metrics;
 }
 
 TextCache::Entry* TextCache::Render(const DrawText& t, float scale) {
-  const std::string key = TextureKey(t, scale);
+  const KeyView key = TextureKey(t, scale);
   if (auto it = _textures.find(key); it != _textures.end()) {
     it->second.lastUsed = _frame;
     return &it->second;
@@ -258,8 +269,8 @@ TextCache::Entry* TextCache::Render(const DrawText& t, float scale) {
       }
       if (_soft) {
         const bool opaque = soft::Premultiply(static_cast<const uint32_t*>(canvas->pixels), canvas->pitch / 4,
-                                              e.w, e.h, e.premultiplied);
-        e.soft = {nullptr, e.w, e.h, e.w, opaque};
+                                              e.w, e.h, e.premultiplied, &e.soft.ink);
+        e.soft = {nullptr, e.w, e.h, e.w, opaque, e.soft.ink};
       } else {
         e.texture = SDL_CreateTextureFromSurface(_renderer, canvas);
         if (e.texture) {
@@ -270,7 +281,7 @@ TextCache::Entry* TextCache::Render(const DrawText& t, float scale) {
       SDL_FreeSurface(canvas);
     }
   }
-  Entry& stored = _textures.emplace(key, std::move(e)).first->second;
+  Entry& stored = _textures.emplace(Own(key), std::move(e)).first->second;
   stored.soft.pixels = stored.premultiplied.empty() ? nullptr : stored.premultiplied.data();
   return &stored;
 }

@@ -7,6 +7,7 @@
 #include <list>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +65,42 @@ class TextCache {
     TTF_Font* font;
   };
 
+  // Everything that changes the layout, and for textures the pixels (alpha
+  // is applied when drawing). Looked up through a view of the DrawText's own
+  // strings: thousands of texts a frame must not build key strings.
+  struct KeyFields {
+    int px = 0, outline = 0, wrap = 0, maxLines = 0;
+    uint8_t colour[8] = {};  // fill rgb, outline rgba, align; zero for layouts
+    bool bold = false;
+    bool operator==(const KeyFields&) const = default;
+  };
+  struct KeyView {
+    std::string_view text, font;
+    KeyFields f;
+  };
+  struct Key {
+    std::string text, font;
+    KeyFields f;
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(const KeyView& k) const;
+    size_t operator()(const Key& k) const { return (*this)(KeyView{k.text, k.font, k.f}); }
+  };
+  struct KeyEq {
+    using is_transparent = void;
+    static KeyView V(const KeyView& k) { return k; }
+    static KeyView V(const Key& k) { return {k.text, k.font, k.f}; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      const KeyView x = V(a), y = V(b);
+      return x.f == y.f && x.text == y.text && x.font == y.font;
+    }
+  };
+  static KeyView LayoutKey(const DrawText& t, float scale);
+  static KeyView TextureKey(const DrawText& t, float scale);
+  static Key Own(const KeyView& k) { return {std::string(k.text), std::string(k.font), k.f}; }
+
   TTF_Font* Font(const DrawText& t, int px, int outline);
   const std::string* FontBytes(const std::string& file);
   bool Layout(const DrawText& t, float scale, TextLayout& out);
@@ -75,12 +112,12 @@ class TextCache {
   std::unordered_map<std::string, std::string> _fontFiles;  // file -> bytes ("" when unreadable)
   std::set<std::string> _badFonts;
   std::list<FontEntry> _fonts;  // most recent first
-  std::unordered_map<std::string, Entry> _textures;
+  std::unordered_map<Key, Entry, KeyHash, KeyEq> _textures;
   struct Measured {
     TextMetrics metrics;
     long lastUsed = 0;
   };
-  std::unordered_map<std::string, Measured> _measures;
+  std::unordered_map<Key, Measured, KeyHash, KeyEq> _measures;
   long _frame = 0;
   static constexpr size_t kFontCap = 48;
 };

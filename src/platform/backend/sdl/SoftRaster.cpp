@@ -79,22 +79,36 @@ inline int Floor(double x) {
   return t - (x < t);
 }
 
-template <bool kBilinear>
+// `kClamp`: false where the whole span is known to read inside the bounds.
+template <bool kBilinear, bool kClamp = true>
 [[gnu::always_inline]] inline uint32_t Sample(const Span& k, int32_t u, int32_t v) {
+  auto cx = [&](int x) { return kClamp ? std::clamp(x, k.sx0, k.sx1) : x; };
+  auto cy = [&](int y) { return kClamp ? std::clamp(y, k.sy0, k.sy1) : y; };
   if constexpr (!kBilinear) {
-    const int x = std::clamp(u >> 16, k.sx0, k.sx1);
-    const int y = std::clamp(v >> 16, k.sy0, k.sy1);
-    return k.src[y * k.pitch + x];
+    return k.src[cy(v >> 16) * k.pitch + cx(u >> 16)];
   } else {
     u -= 32768;  // texel centres
     v -= 32768;
     const int xa = u >> 16, ya = v >> 16;
     const uint32_t fx = (uint32_t(u) >> 8) & 255, fy = (uint32_t(v) >> 8) & 255;
-    const int x0 = std::clamp(xa, k.sx0, k.sx1), x1 = std::clamp(xa + 1, k.sx0, k.sx1);
-    const uint32_t* r0 = k.src + std::clamp(ya, k.sy0, k.sy1) * k.pitch;
-    const uint32_t* r1 = k.src + std::clamp(ya + 1, k.sy0, k.sy1) * k.pitch;
+    const int x0 = cx(xa), x1 = cx(xa + 1);
+    const uint32_t* r0 = k.src + cy(ya) * k.pitch;
+    const uint32_t* r1 = k.src + cy(ya + 1) * k.pitch;
     return Lerp(Lerp(r0[x0], r0[x1], fx), Lerp(r1[x0], r1[x1], fx), fy);
   }
+}
+
+// Whether every sample of an n-pixel span stays inside the source bounds, so
+// the per-texel clamps can go: the coordinates are linear, so the two ends
+// bound them.
+template <bool kBilinear>
+bool Inside(const Span& k, int n, int32_t u, int32_t v) {
+  const int64_t ue = u + int64_t(k.du) * (n - 1), ve = v + int64_t(k.dv) * (n - 1);
+  const int64_t off = kBilinear ? 32768 : 0, reach = kBilinear ? 1 : 0;
+  const int64_t ulo = std::min<int64_t>(u, ue) - off, uhi = std::max<int64_t>(u, ue) - off;
+  const int64_t vlo = std::min<int64_t>(v, ve) - off, vhi = std::max<int64_t>(v, ve) - off;
+  return (ulo >> 16) >= k.sx0 && (uhi >> 16) + reach <= k.sx1 && (vlo >> 16) >= k.sy0 &&
+         (vhi >> 16) + reach <= k.sy1;
 }
 
 // All four channels of p times m / 255.
@@ -170,9 +184,9 @@ template <bool kAdd>
 }
 #endif
 
-template <bool kBilinear, bool kAdd, bool kTint, bool kSector>
-void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, float e0, float e1) {
-  const Span k = span;  // a local copy: stores to dst cannot alias it
+template <bool kBilinear, bool kAdd, bool kTint, bool kSector, bool kClamp>
+[[gnu::always_inline]] inline void SpanBody(const Span& k, uint32_t* dst, int n, int32_t u, int32_t v,
+                                            float e0, float e1) {
   int i = 0;
 #if GK_SOFT_SSE2
   const __m128i m = TintLanes(k);
@@ -183,9 +197,9 @@ void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, floa
         const bool in = k.wide ? (e0 >= 0 || e1 >= 0) : (e0 >= 0 && e1 >= 0);
         e0 += k.de0;
         e1 += k.de1;
-        t[j] = in ? Sample<kBilinear>(k, u, v) : 0;  // clear leaves the target as it is
+        t[j] = in ? Sample<kBilinear, kClamp>(k, u, v) : 0;  // clear leaves the target as it is
       } else {
-        t[j] = Sample<kBilinear>(k, u, v);
+        t[j] = Sample<kBilinear, kClamp>(k, u, v);
       }
     }
     __m128i s = _mm_setr_epi32(int(t[0]), int(t[1]), int(t[2]), int(t[3]));
@@ -200,7 +214,7 @@ void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, floa
       e1 += k.de1;
       if (!in) continue;
     }
-    uint32_t s = Sample<kBilinear>(k, u, v);
+    uint32_t s = Sample<kBilinear, kClamp>(k, u, v);
     if constexpr (kTint) s = Tint(k, s);
     // No branch on the alpha: sprite edges made it mispredict half the time,
     // and both blends are exact for transparent and opaque pixels.
@@ -210,6 +224,15 @@ void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, floa
       dst[i] = Over(s, dst[i]);
     }
   }
+}
+
+template <bool kBilinear, bool kAdd, bool kTint, bool kSector>
+void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, float e0, float e1) {
+  const Span k = span;  // a local copy: stores to dst cannot alias it
+  if (n > 0 && Inside<kBilinear>(k, n, u, v))
+    SpanBody<kBilinear, kAdd, kTint, kSector, false>(k, dst, n, u, v, e0, e1);
+  else
+    SpanBody<kBilinear, kAdd, kTint, kSector, true>(k, dst, n, u, v, e0, e1);
 }
 
 using SpanFn = void (*)(const Span&, uint32_t*, int, int32_t, int32_t, float, float);
@@ -264,14 +287,20 @@ inline void Limit(double t0, double dt, double& lo, double& hi) {
 
 }  // namespace
 
-bool Premultiply(const uint32_t* src, int srcPitch, int w, int h, std::vector<uint32_t>& out) {
+bool Premultiply(const uint32_t* src, int srcPitch, int w, int h, std::vector<uint32_t>& out, IRect* ink) {
   out.resize(size_t(std::max(w, 0)) * size_t(std::max(h, 0)));
   bool opaque = true;
+  IRect box{w, h, 0, 0};
   for (int y = 0; y < h; ++y) {
     const uint32_t* s = src + std::ptrdiff_t(y) * srcPitch;
     uint32_t* d = out.data() + size_t(y) * size_t(w);
+    int first = w, last = -1;
     for (int x = 0; x < w; ++x) {
       const uint32_t p = s[x], a = p >> 24;
+      if (a != 0) {
+        first = std::min(first, x);
+        last = x;
+      }
       if (a == 255) {
         d[x] = p;
         continue;
@@ -281,7 +310,11 @@ bool Premultiply(const uint32_t* src, int srcPitch, int w, int h, std::vector<ui
                     : (a << 24) | (Div255(((p >> 16) & 255) * a) << 16) |
                           (Div255(((p >> 8) & 255) * a) << 8) | Div255((p & 255) * a);
     }
+    if (last >= 0) {
+      box = {std::min(box.x0, first), std::min(box.y0, y), std::max(box.x1, last + 1), y + 1};
+    }
   }
+  if (ink) *ink = box.empty() ? IRect{0, 0, 0, 0} : box;
   return opaque;
 }
 
@@ -294,16 +327,45 @@ void Fill(const Canvas& c, uint32_t argb) {
   for (int y = y0; y < y1; ++y) std::fill_n(c.pixels + std::ptrdiff_t(y) * c.pitch + x0, x1 - x0, argb);
 }
 
-void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
+void DrawQuad(const Canvas& c, const Image& src, const Quad& whole) {
   // Beyond this size the 16.16 texel steps could overflow.
   constexpr int kMaxSide = 1 << 14;
   if (!c.pixels || !src.pixels || src.w <= 0 || src.h <= 0 || src.w > kMaxSide || src.h > kMaxSide) return;
-  if (!(q.w > 0) || !(q.h > 0) || q.a == 0 || !std::isfinite(q.x + q.y + q.w + q.h + q.px + q.py)) return;
-  if (!std::isfinite(q.rotationDeg)) return;
+  if (!(whole.w > 0) || !(whole.h > 0) || whole.a == 0) return;
+  if (!std::isfinite(whole.x + whole.y + whole.w + whole.h + whole.px + whole.py + whole.rotationDeg)) return;
+  if (whole.sw <= 0 || whole.sh <= 0) return;
   // The source rectangle, kept inside the image.
-  const int sx0 = std::max(q.sx, 0), sy0 = std::max(q.sy, 0);
-  const int sx1 = std::min(q.sx + q.sw, src.w), sy1 = std::min(q.sy + q.sh, src.h);
+  int sx0 = std::max(whole.sx, 0), sy0 = std::max(whole.sy, 0);
+  int sx1 = std::min(whole.sx + whole.sw, src.w), sy1 = std::min(whole.sy + whole.sh, src.h);
   if (sx1 <= sx0 || sy1 <= sy0) return;
+  const bool smooth =
+      whole.filter == Filter::Bilinear ||
+      (whole.filter == Filter::Auto && std::max(whole.w, whole.h) >= 24 &&
+       std::min(std::fabs(double(whole.sw) / whole.w), std::fabs(double(whole.sh) / whole.h)) < 0.8);
+  // Only the inked part of the source is drawn, the quad shrunk to match (the
+  // same texel lands on the same pixel); filtering reads one texel further.
+  Quad q = whole;
+  if (src.ink.x1 >= 0) {
+    const int grow = smooth ? 1 : 0;
+    const IRect in{src.ink.x0 - grow, src.ink.y0 - grow, src.ink.x1 + grow, src.ink.y1 + grow};
+    if (in.x1 <= sx0 || in.x0 >= sx1 || in.y1 <= sy0 || in.y0 >= sy1 || src.ink.empty()) return;
+    // Sides where the ink reaches the source's edge keep it as it was.
+    const int ix0 = in.x0 > sx0 ? in.x0 : whole.sx, ix1 = in.x1 < sx1 ? in.x1 : whole.sx + whole.sw;
+    const int iy0 = in.y0 > sy0 ? in.y0 : whole.sy, iy1 = in.y1 < sy1 ? in.y1 : whole.sy + whole.sh;
+    if (ix0 != whole.sx || ix1 != whole.sx + whole.sw) {
+      const double k = double(whole.w) / whole.sw;
+      const int lead = whole.flipX ? whole.sx + whole.sw - ix1 : ix0 - whole.sx;
+      q.x = float(whole.x + lead * k), q.w = float((ix1 - ix0) * k);
+      q.sx = ix0, q.sw = ix1 - ix0;
+    }
+    if (iy0 != whole.sy || iy1 != whole.sy + whole.sh) {
+      const double k = double(whole.h) / whole.sh;
+      const int lead = whole.flipY ? whole.sy + whole.sh - iy1 : iy0 - whole.sy;
+      q.y = float(whole.y + lead * k), q.h = float((iy1 - iy0) * k);
+      q.sy = iy0, q.sh = iy1 - iy0;
+    }
+    sx0 = std::max(ix0, 0), sx1 = std::min(ix1, src.w), sy0 = std::max(iy0, 0), sy1 = std::min(iy1, src.h);
+  }
   const int bx0 = std::max(c.clip.x0, 0), bx1 = std::min(c.clip.x1, c.w);
   const int by0 = std::max(c.clip.y0, 0), by1 = std::min(c.clip.y1, c.h);
   if (bx1 <= bx0 || by1 <= by0) return;
@@ -345,12 +407,10 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
   const int y0 = std::max(by0, Floor(minY)), y1 = std::min(by1, Floor(maxY) + 2);
   if (y1 <= y0) return;
 
-  const double scaleX = std::fabs(sw / q.w), scaleY = std::fabs(sh / q.h);
-  bool bilinear = q.filter == Filter::Bilinear;
   // Rasters come antialiased at about the drawn size, so the nearest texel
   // looks right even turned; filtering (four times the cost, and explosions
   // fill half the screen) only pays where a raster is blown up into blocks.
-  if (q.filter == Filter::Auto) bilinear = std::min(scaleX, scaleY) < 0.8 && std::max(q.w, q.h) >= 24;
+  const bool bilinear = smooth;
 
   const bool tinted = q.r != 255 || q.g != 255 || q.b != 255 || q.a != 255;
   Span k{src.pixels, src.pitch, sx0, sy0, sx1 - 1, sy1 - 1, 0, 0, 0, 0, 0, 0, 0, 0, false, false, g_scalar};
@@ -373,7 +433,7 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
                  a1 = a0 + dir * q.sector.sweepDeg * std::numbers::pi / 180;
     const double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
     // Centre-relative local position: lx = lx0 - cx + cs * X + sn * Y, ly = ly0 - cy - sn * X + cs * Y.
-    const double ox = lx0 - (q.x + q.w / 2), oy = ly0 - (q.y + q.h / 2);
+    const double ox = lx0 - (whole.x + whole.w / 2), oy = ly0 - (whole.y + whole.h / 2);
     // cross(a, p) = a.x * p.y - a.y * p.x; cross(p, b) = p.x * b.y - p.y * b.x.
     e0x = dir * (c0 * -sn - s0 * cs), e0y = dir * (c0 * cs - s0 * sn), e00 = dir * (c0 * oy - s0 * ox);
     e1x = dir * (cs * s1 - -sn * c1), e1y = dir * (sn * s1 - cs * c1), e10 = dir * (ox * s1 - oy * c1);
@@ -451,6 +511,78 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
   }
 }
 
+namespace {
+
+// Signed distance from p to a box of half size (hx, hy) with corners of
+// radius r about the origin: negative inside.
+inline float BoxDistance(float x, float y, float hx, float hy, float r) {
+  const float qx = std::fabs(x) - (hx - r), qy = std::fabs(y) - (hy - r);
+  const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  const float out = (ox > 0 && oy > 0) ? std::sqrt(ox * ox + oy * oy) : ox + oy;
+  return out + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+inline uint32_t Blended(uint32_t s, uint32_t d, Blend b) { return b == Blend::Add ? Add(s, d) : Over(s, d); }
+
+}  // namespace
+
+void DrawShape(const Canvas& c, const Shape& s) {
+  if (!c.pixels || !(s.hx > 0) || !(s.hy > 0) || s.a == 0) return;
+  if (!std::isfinite(s.cx + s.cy + s.hx + s.hy + s.rotationDeg + s.radius + s.outline + s.aa)) return;
+  const int bx0 = std::max(c.clip.x0, 0), bx1 = std::min(c.clip.x1, c.w);
+  const int by0 = std::max(c.clip.y0, 0), by1 = std::min(c.clip.y1, c.h);
+  if (bx1 <= bx0 || by1 <= by0) return;
+  const uint32_t colour = (uint32_t(s.a) << 24) | (Div255(uint32_t(s.r) * s.a) << 16) |
+                          (Div255(uint32_t(s.g) * s.a) << 8) | Div255(uint32_t(s.b) * s.a);
+  const float radius = std::clamp(s.radius, 0.0f, std::min(s.hx, s.hy));
+  const bool frame = s.outline > 0 && s.outline < std::min(s.hx, s.hy);
+  auto fill = [&](double x, double y, double w, double h) {  // whole pixels, as the window path rounds them
+    const int x0 = int(std::clamp(x, -1e6, 1e6)), y0 = int(std::clamp(y, -1e6, 1e6));
+    const int xe = std::min(bx1, x0 + std::max(int(std::min(w, 1e6)), 1));
+    const int ye = std::min(by1, y0 + std::max(int(std::min(h, 1e6)), 1));
+    for (int yy = std::max(by0, y0); yy < ye; ++yy) {
+      uint32_t* row = c.pixels + std::ptrdiff_t(yy) * c.pitch;
+      for (int xx = std::max(bx0, x0); xx < xe; ++xx) row[xx] = Blended(colour, row[xx], s.blend);
+    }
+  };
+  if (s.rotationDeg == 0 && radius == 0) {
+    const double x = double(s.cx) - s.hx, y = double(s.cy) - s.hy, w = 2.0 * s.hx, h = 2.0 * s.hy;
+    if (!frame) return fill(x, y, w, h);
+    const double o = s.outline;
+    fill(x, y, w, o);
+    fill(x, y + h - o, w, o);
+    fill(x, y + o, o, h - 2 * o);
+    fill(x + w - o, y + o, o, h - 2 * o);
+    return;
+  }
+  const float aa = std::max(s.aa, 1e-3f);
+  const double rad = double(s.rotationDeg) * std::numbers::pi / 180;
+  const float cs = float(std::cos(rad)), sn = float(std::sin(rad));
+  // Rows and columns the fringe can reach.
+  const float ex = std::fabs(cs) * (s.hx + aa) + std::fabs(sn) * (s.hy + aa);
+  const float ey = std::fabs(sn) * (s.hx + aa) + std::fabs(cs) * (s.hy + aa);
+  const int x0 = std::max(bx0, int(std::floor(std::max(s.cx - ex, -1e6f))));
+  const int x1 = std::min(bx1, int(std::ceil(std::min(s.cx + ex, 1e6f))) + 1);
+  const int y0 = std::max(by0, int(std::floor(std::max(s.cy - ey, -1e6f))));
+  const int y1 = std::min(by1, int(std::ceil(std::min(s.cy + ey, 1e6f))) + 1);
+  const float ihx = s.hx - s.outline, ihy = s.hy - s.outline, ir = std::max(0.0f, radius - s.outline);
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* row = c.pixels + std::ptrdiff_t(y) * c.pitch;
+    const float dy = y + 0.5f - s.cy;
+    for (int x = x0; x < x1; ++x) {
+      const float dx = x + 0.5f - s.cx;
+      // Into the shape's own frame: the inverse of a clockwise turn.
+      const float lx = dx * cs + dy * sn, ly = -dx * sn + dy * cs;
+      float cover = std::clamp(1 - BoxDistance(lx, ly, s.hx, s.hy, radius) / aa, 0.0f, 1.0f);
+      if (frame && cover > 0)
+        cover = std::min(cover, std::clamp(1 + BoxDistance(lx, ly, ihx, ihy, ir) / aa, 0.0f, 1.0f));
+      if (cover <= 0) continue;
+      const uint32_t k = uint32_t(cover * 255 + 0.5f);
+      row[x] = Blended(k >= 255 ? colour : Scale(colour, k), row[x], s.blend);
+    }
+  }
+}
+
 }  // namespace gk::soft
 
 namespace gk::soft {
@@ -487,7 +619,7 @@ Batch::~Batch() {
 }
 
 void Batch::Fill(const Canvas& c, uint32_t argb) {
-  _items.push_back({c, {}, {}, std::max(c.clip.y0, 0), std::min(c.clip.y1, c.h), true, argb});
+  _items.push_back({c, {}, {}, std::max(c.clip.y0, 0), std::min(c.clip.y1, c.h), true, argb, -1});
 }
 
 void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
@@ -499,7 +631,18 @@ void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
   const int top = std::max(c.clip.y0, 0), bottom = std::min(c.clip.y1, c.h);
   if (!(q.py + r > float(top) && q.py - r < float(bottom))) return;  // also drops NaN
   const int y0 = std::max(top, int(std::max(q.py - r, float(top)))), y1 = std::min(bottom, int(q.py + r) + 1);
-  _items.push_back({c, src, q, y0, y1, false, 0});
+  _items.push_back({c, src, q, y0, y1, false, 0, -1});
+}
+
+void Batch::Draw(const Canvas& c, const Shape& s) {
+  if (!(s.hx > 0) || !(s.hy > 0) || s.a == 0) return;
+  const float reach = std::hypot(s.hx, s.hy) + s.aa + 2;
+  const int top = std::max(c.clip.y0, 0), bottom = std::min(c.clip.y1, c.h);
+  if (!(s.cy + reach > float(top) && s.cy - reach < float(bottom))) return;  // also drops NaN
+  const int y0 = std::max(top, int(std::max(s.cy - reach, float(top)))),
+            y1 = std::min(bottom, int(s.cy + reach) + 1);
+  _items.push_back({c, {}, {}, y0, y1, false, 0, int(_shapes.size())});
+  _shapes.push_back(s);
 }
 
 void Batch::Work() {
@@ -513,6 +656,8 @@ void Batch::Work() {
       c.clip.y1 = std::min(c.clip.y1, r1);
       if (it.fill)
         soft::Fill(c, it.argb);
+      else if (it.shape >= 0)
+        DrawShape(c, _shapes[size_t(it.shape)]);
       else
         DrawQuad(c, it.src, it.q);
     }
@@ -552,6 +697,7 @@ void Batch::Run() {
     _done.wait(lock, [&] { return _busy == 0; });
   }
   _items.clear();
+  _shapes.clear();
 }
 
 }  // namespace gk::soft

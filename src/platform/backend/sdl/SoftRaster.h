@@ -35,11 +35,16 @@ struct Image {
   int w = 0, h = 0;
   int pitch = 0;  // in pixels
   bool opaque = false;
+  // The box holding every pixel that is not clear; x1 < 0: not known, the
+  // whole image. Drawing skips what lies outside (glows are mostly margin).
+  IRect ink{0, 0, -1, -1};
 };
 
 // Converts straight ARGB8888 rows into premultiplied pixels (w * h, tight);
-// returns whether every pixel is opaque.
-bool Premultiply(const uint32_t* src, int srcPitch, int w, int h, std::vector<uint32_t>& out);
+// returns whether every pixel is opaque. `ink`, when given, gets the box of
+// the pixels that are not clear (empty when all are).
+bool Premultiply(const uint32_t* src, int srcPitch, int w, int h, std::vector<uint32_t>& out,
+                 IRect* ink = nullptr);
 
 enum class Blend : uint8_t { Alpha, Add };
 enum class Filter : uint8_t { Auto, Nearest, Bilinear };
@@ -65,6 +70,20 @@ struct Quad {
   Sector sector;
 };
 
+// A filled or outlined rectangle, maybe rounded and turned, in one straight
+// colour. Turned or rounded ones fade out over `aa` pixels past their edges
+// (inner edges of a frame too); the others have crisp whole-pixel edges.
+struct Shape {
+  float cx = 0, cy = 0, hx = 0, hy = 0;  // centre and half size
+  float rotationDeg = 0;                 // clockwise about the centre
+  float radius = 0;                      // corner radius, at most min(hx, hy)
+  float outline = 0;                     // > 0 and under min(hx, hy): a frame this wide
+  float aa = 1;
+  uint8_t r = 255, g = 255, b = 255, a = 255;
+  Blend blend = Blend::Alpha;
+};
+void DrawShape(const Canvas& c, const Shape& s);
+
 // Pixels whose centre lies inside the quad (left and top edges inclusive).
 void DrawQuad(const Canvas& c, const Image& src, const Quad& q);
 // Tests: one pixel at a time instead of four, which must draw the same.
@@ -87,6 +106,7 @@ class Batch {
 
   void Fill(const Canvas& c, uint32_t argb);
   void Draw(const Canvas& c, const Image& src, const Quad& q);
+  void Draw(const Canvas& c, const Shape& s);
   // Draws everything recorded and forgets it.
   void Run();
   bool empty() const { return _items.empty(); }
@@ -99,11 +119,13 @@ class Batch {
     int y0, y1;  // rows it may touch
     bool fill;
     uint32_t argb;
+    int shape = -1;  // into _shapes
   };
   void Work();
   void Loop();
 
   std::vector<Item> _items;
+  std::vector<Shape> _shapes;
   std::vector<std::thread> _workers;
   std::mutex _m;
   std::condition_variable _wake, _done;
