@@ -56,6 +56,7 @@ RoutineHandle Routines::Start(Component* owner, Routine r) {
   s->top._h.promise().slot = s;
   s->leaf = s->top._h;
   _slots.push_back(std::move(slot));
+  _owners.push_back(owner ? owner->gameObject() : nullptr);
   uint32_t serial = s->serial;
   Resume(s);  // runs to its first wait at once
   if (s->finished || s->stopped) _holes = true;
@@ -99,7 +100,9 @@ void Routines::StopAll(const Component* owner) {
 void Routines::StopAllForObject(const GameObject* g) {
   // Deactivating a large subtree visits every object; most never ran a routine.
   if (_slots.empty() || !g->_startedRoutines) return;
-  for (auto& s : _slots) {
+  for (size_t i = 0; i < _owners.size(); ++i) {
+    if (_owners[i] != g) continue;  // an address; the handle below says whether it is still g
+    RoutineSlot* s = _slots[i].get();
     if (!s || s->ownerless || s->stopped) continue;
     Component* c = s->owner.get();
     if (c && c->gameObject() == g) {
@@ -156,18 +159,22 @@ void Routines::Compact() {
   std::vector<std::unique_ptr<RoutineSlot>> dead;
   size_t w = 0;
   for (size_t r = 0; r < _slots.size(); ++r) {
-    if (_slots[r]->finished || _slots[r]->stopped)
+    if (_slots[r]->finished || _slots[r]->stopped) {
       dead.push_back(std::move(_slots[r]));
-    else
+    } else {
+      _owners[w] = _owners[r];
       _slots[w++] = std::move(_slots[r]);
+    }
   }
   _slots.resize(w);
+  _owners.resize(w);
   dead.clear();
 }
 
 void Routines::Clear() {
   auto dead = std::move(_slots);
   _slots.clear();
+  _owners.clear();
   dead.clear();
   _holes = false;
 }

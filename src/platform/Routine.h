@@ -169,6 +169,9 @@ class Routines {
   static void Resume(RoutineSlot* s);
   static void Compact();
   static inline std::vector<std::unique_ptr<RoutineSlot>> _slots;
+  // The object of each slot's owner (null when ownerless), side by side with
+  // _slots: stopping an object's routines scans this, not every slot.
+  static inline std::vector<const GameObject*> _owners;
   static inline uint32_t _nextSerial = 1;
   static inline bool _holes = false;
 };
