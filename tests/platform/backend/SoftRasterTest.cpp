@@ -257,7 +257,10 @@ TEST(SoftRasterTest, VectorAndScalarPathsDrawTheSame) {
     q.sw = 13, q.sh = 11;
     if (i % 4 == 1) q.sx = 2, q.sw = 9;
     q.px = q.x + q.w / 2, q.py = q.y + q.h / 2;
-    q.rotationDeg = i % 2 ? float(i * 17) : 0;
+    // Turns just off the quarters too: spans then run along a source row or
+    // column and graze its edges.
+    static const float kNearSquare[] = {0.3f, -0.2f, 89.7f, 90.25f, 179.8f, 270.4f};
+    q.rotationDeg = i % 2 ? (i % 10 == 1 ? kNearSquare[(i / 10) % 6] : float(i * 17)) : 0;
     q.flipX = i % 6 == 5, q.flipY = i % 10 == 3;
     q.blend = i % 3 == 1 ? soft::Blend::Add : soft::Blend::Alpha;
     if (i % 4 != 0) q.a = uint8_t(40 + i % 216);
@@ -276,6 +279,45 @@ TEST(SoftRasterTest, VectorAndScalarPathsDrawTheSame) {
     drawn += vec != bg;
   }
   EXPECT_GT(drawn, 300);  // the cases do reach the frame
+}
+
+// A cropped source is read only inside its rectangle, however the quad is
+// turned, mirrored, scaled or clipped: the texels around it are poison.
+TEST(SoftRasterTest, TurnedSpansReadOnlyTheSourceRectangle) {
+  constexpr int kTw = 23, kTh = 19, kW = 61, kH = 53;
+  std::vector<uint32_t> tex(size_t(kTw) * kTh, kGreen);  // the poison: only it has green
+  const soft::IRect crop{3, 2, 20, 16};
+  for (int y = crop.y0; y < crop.y1; ++y)
+    for (int x = crop.x0; x < crop.x1; ++x)
+      tex[size_t(y) * kTw + size_t(x)] = 0xFF000000u | uint32_t(x * 11) << 16 | uint32_t(y * 13);
+  const soft::Image img{tex.data(), kTw, kTh, kTw, true};
+  const float turns[] = {0.1f, -0.15f, 5, 44, 89.9f, 90.1f, 135, 179.85f, 180.2f, 269.9f, 301};
+  int drawn = 0;
+  for (const float turn : turns)
+    for (int variant = 0; variant < 8; ++variant) {
+      SCOPED_TRACE(testing::Message() << turn << " variant " << variant);
+      Quad q;
+      const float scale = variant % 4 == 0 ? 1 : variant % 4 == 1 ? 2.3f : variant % 4 == 2 ? 0.7f : 1.5f;
+      q.w = float(crop.x1 - crop.x0) * scale, q.h = float(crop.y1 - crop.y0) * scale;
+      q.x = 30 - q.w / 2 + 0.37f * float(variant), q.y = 26 - q.h / 2 - 0.21f * float(variant);
+      q.sx = crop.x0, q.sy = crop.y0, q.sw = crop.x1 - crop.x0, q.sh = crop.y1 - crop.y0;
+      q.px = q.x + q.w / 2, q.py = q.y + q.h / 2;
+      q.rotationDeg = turn;
+      q.flipX = variant & 1, q.flipY = (variant & 2) != 0;
+      q.filter = variant == 5 ? soft::Filter::Bilinear : soft::Filter::Nearest;
+      for (const bool scalar : {false, true}) {
+        std::vector<uint32_t> px(size_t(kW) * kH, kBg);
+        soft::Canvas c{px.data(), kW, kH, kW, {0, 0, kW, kH}};
+        if (variant >= 6) c.clip = {17, 9, 44, 40};  // cuts through the quad
+        soft::UseScalarPath(scalar);
+        soft::DrawQuad(c, img, q);
+        soft::UseScalarPath(false);
+        for (size_t p = 0; p < px.size(); ++p)
+          ASSERT_EQ(px[p] & 0xFF00, 0u) << "pixel " << p << (scalar ? " scalar" : "");
+        drawn += px != std::vector<uint32_t>(size_t(kW) * kH, kBg);
+      }
+    }
+  EXPECT_EQ(drawn, 11 * 8 * 2);
 }
 
 // Source-over and additive against the per-channel formulas, row lengths 1

@@ -226,13 +226,94 @@ template <bool kBilinear, bool kAdd, bool kTint, bool kSector, bool kClamp>
   }
 }
 
+// Narrows [a, b) within [0, n) to the steps i with lo <= t0 + i * dt <= hi.
+inline void StepRange(int64_t t0, int64_t dt, int64_t lo, int64_t hi, int n, int& a, int& b) {
+  if (dt == 0) {
+    if (t0 < lo || t0 > hi) b = a;
+    return;
+  }
+  if (dt < 0) t0 = -t0, dt = -dt, std::swap(lo, hi), lo = -lo, hi = -hi;
+  auto floorDiv = [](int64_t x, int64_t d) { return x >= 0 ? x / d : -((-x + d - 1) / d); };
+  const int64_t first = -floorDiv(t0 - lo, dt), last = floorDiv(hi - t0, dt);
+  a = int(std::clamp<int64_t>(std::max<int64_t>(a, first), 0, n));
+  b = int(std::clamp<int64_t>(std::min<int64_t>(b, last + 1), 0, n));
+  if (b < a) b = a;
+}
+
+// The pixels [a, b) of an n-pixel span whose samples all lie inside the
+// source bounds, solved from the fixed-point steps so they match the per-pixel
+// clamps exactly: a turned span's ends graze the edges, its middle never does.
+template <bool kBilinear>
+void InsideRange(const Span& k, int n, int32_t u, int32_t v, int& a, int& b) {
+  a = 0, b = n;
+  const int64_t off = kBilinear ? 32768 : 0, reach = kBilinear ? 1 : 0;
+  StepRange(u, k.du, int64_t(k.sx0) * 65536 + off, (int64_t(k.sx1) - reach + 1) * 65536 - 1 + off, n, a, b);
+  StepRange(v, k.dv, int64_t(k.sy0) * 65536 + off, (int64_t(k.sy1) - reach + 1) * 65536 - 1 + off, n, a, b);
+}
+
+#if GK_SOFT_SSE2
+// Nearest texels inside the bounds, four at a time: the texel indices come
+// from one multiply-add of (u, v) against (1, pitch), then four plain loads.
+template <bool kAdd, bool kTint>
+[[gnu::always_inline]] inline int NearestGroups(const Span& k, uint32_t* dst, int n, int32_t u, int32_t v) {
+  const __m128i m = TintLanes(k);
+  __m128i U = _mm_setr_epi32(u, int(uint32_t(u) + uint32_t(k.du)), int(uint32_t(u) + 2 * uint32_t(k.du)),
+                             int(uint32_t(u) + 3 * uint32_t(k.du)));
+  __m128i V = _mm_setr_epi32(v, int(uint32_t(v) + uint32_t(k.dv)), int(uint32_t(v) + 2 * uint32_t(k.dv)),
+                             int(uint32_t(v) + 3 * uint32_t(k.dv)));
+  const __m128i U4 = _mm_set1_epi32(int(4 * uint32_t(k.du))), V4 = _mm_set1_epi32(int(4 * uint32_t(k.dv)));
+  const __m128i hiMask = _mm_set1_epi32(int(0xFFFF0000u));
+  const __m128i pitch = _mm_set1_epi32(int((uint32_t(k.pitch) << 16) | 1u));
+  const uint32_t* src = k.src;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i uv = _mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, hiMask));
+    const __m128i at = _mm_madd_epi16(uv, pitch);
+    const uint32_t t0 = src[_mm_cvtsi128_si32(at)];
+    const uint32_t t1 = src[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0x55))];
+    const uint32_t t2 = src[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xAA))];
+    const uint32_t t3 = src[_mm_cvtsi128_si32(_mm_shuffle_epi32(at, 0xFF))];
+    __m128i s = _mm_setr_epi32(int(t0), int(t1), int(t2), int(t3));
+    if constexpr (kTint) s = Tint4(s, m);
+    Blend4<kAdd>(s, dst + i);
+    U = _mm_add_epi32(U, U4);
+    V = _mm_add_epi32(V, V4);
+  }
+  return i;
+}
+#endif
+
 template <bool kBilinear, bool kAdd, bool kTint, bool kSector>
 void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, float e0, float e1) {
   const Span k = span;  // a local copy: stores to dst cannot alias it
-  if (n > 0 && Inside<kBilinear>(k, n, u, v))
-    SpanBody<kBilinear, kAdd, kTint, kSector, false>(k, dst, n, u, v, e0, e1);
-  else
-    SpanBody<kBilinear, kAdd, kTint, kSector, true>(k, dst, n, u, v, e0, e1);
+  if (n <= 0) return;
+  if constexpr (kSector) {  // the pie edges step per pixel: kept in one run
+    if (Inside<kBilinear>(k, n, u, v))
+      SpanBody<kBilinear, kAdd, kTint, kSector, false>(k, dst, n, u, v, e0, e1);
+    else
+      SpanBody<kBilinear, kAdd, kTint, kSector, true>(k, dst, n, u, v, e0, e1);
+    return;
+  }
+  int a = 0, b = n;
+  InsideRange<kBilinear>(k, n, u, v, a, b);
+  auto at = [&](int i, int32_t t, int32_t dt) { return int32_t(uint32_t(t) + uint32_t(i) * uint32_t(dt)); };
+  if (a > 0) SpanBody<kBilinear, kAdd, kTint, false, true>(k, dst, a, u, v, 0, 0);
+  if (b > a) {  // the inside part, no clamps
+    int32_t bu = at(a, u, k.du), bv = at(a, v, k.dv);
+    uint32_t* d = dst + a;
+    int m = b - a;
+#if GK_SOFT_SSE2
+    if constexpr (!kBilinear) {
+      if (!k.scalar && k.pitch < 32768) {  // the index sums fit 16-bit lanes
+        const int done = NearestGroups<kAdd, kTint>(k, d, m, bu, bv);
+        bu = at(done, bu, k.du), bv = at(done, bv, k.dv), d += done, m -= done;
+      }
+    }
+#endif
+    SpanBody<kBilinear, kAdd, kTint, false, false>(k, d, m, bu, bv, 0, 0);
+  }
+  if (b < n)
+    SpanBody<kBilinear, kAdd, kTint, false, true>(k, dst + b, n - b, at(b, u, k.du), at(b, v, k.dv), 0, 0);
 }
 
 using SpanFn = void (*)(const Span&, uint32_t*, int, int32_t, int32_t, float, float);
@@ -327,17 +408,37 @@ void Fill(const Canvas& c, uint32_t argb) {
   for (int y = y0; y < y1; ++y) std::fill_n(c.pixels + std::ptrdiff_t(y) * c.pitch + x0, x1 - x0, argb);
 }
 
-void DrawQuad(const Canvas& c, const Image& src, const Quad& whole) {
+// Everything about a quad that does not depend on the rows drawn: worked out
+// once per item, then each band only walks its own rows.
+struct PreparedQuad {
+  Span k;
+  SpanFn span;
+  RowFn row;
+  bool fastRow, copy, sector, upright;
+  int bx0, bx1, y0, y1;  // columns of the clip, rows the quad may touch
+  int uxs, uxe;          // columns of every row when upright
+  double tx0, txx, txy, ty0, tyx, tyy;
+  double u0, v0, dudx, dudy, dvdx, dvdy;
+  double e00, e0x, e0y, e10, e1x, e1y;
+};
+
+namespace {
+
+constexpr double kEdgeEps = 1.0 / 1024;
+
+bool PrepareQuad(const Canvas& c, const Image& src, const Quad& whole, PreparedQuad& p) {
   // Beyond this size the 16.16 texel steps could overflow.
   constexpr int kMaxSide = 1 << 14;
-  if (!c.pixels || !src.pixels || src.w <= 0 || src.h <= 0 || src.w > kMaxSide || src.h > kMaxSide) return;
-  if (!(whole.w > 0) || !(whole.h > 0) || whole.a == 0) return;
-  if (!std::isfinite(whole.x + whole.y + whole.w + whole.h + whole.px + whole.py + whole.rotationDeg)) return;
-  if (whole.sw <= 0 || whole.sh <= 0) return;
+  if (!c.pixels || !src.pixels || src.w <= 0 || src.h <= 0 || src.w > kMaxSide || src.h > kMaxSide)
+    return false;
+  if (!(whole.w > 0) || !(whole.h > 0) || whole.a == 0) return false;
+  if (!std::isfinite(whole.x + whole.y + whole.w + whole.h + whole.px + whole.py + whole.rotationDeg))
+    return false;
+  if (whole.sw <= 0 || whole.sh <= 0) return false;
   // The source rectangle, kept inside the image.
   int sx0 = std::max(whole.sx, 0), sy0 = std::max(whole.sy, 0);
   int sx1 = std::min(whole.sx + whole.sw, src.w), sy1 = std::min(whole.sy + whole.sh, src.h);
-  if (sx1 <= sx0 || sy1 <= sy0) return;
+  if (sx1 <= sx0 || sy1 <= sy0) return false;
   const bool smooth =
       whole.filter == Filter::Bilinear ||
       (whole.filter == Filter::Auto && std::max(whole.w, whole.h) >= 24 &&
@@ -348,7 +449,7 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& whole) {
   if (src.ink.x1 >= 0) {
     const int grow = smooth ? 1 : 0;
     const IRect in{src.ink.x0 - grow, src.ink.y0 - grow, src.ink.x1 + grow, src.ink.y1 + grow};
-    if (in.x1 <= sx0 || in.x0 >= sx1 || in.y1 <= sy0 || in.y0 >= sy1 || src.ink.empty()) return;
+    if (in.x1 <= sx0 || in.x0 >= sx1 || in.y1 <= sy0 || in.y0 >= sy1 || src.ink.empty()) return false;
     // Sides where the ink reaches the source's edge keep it as it was.
     const int ix0 = in.x0 > sx0 ? in.x0 : whole.sx, ix1 = in.x1 < sx1 ? in.x1 : whole.sx + whole.sw;
     const int iy0 = in.y0 > sy0 ? in.y0 : whole.sy, iy1 = in.y1 < sy1 ? in.y1 : whole.sy + whole.sh;
@@ -368,7 +469,7 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& whole) {
   }
   const int bx0 = std::max(c.clip.x0, 0), bx1 = std::min(c.clip.x1, c.w);
   const int by0 = std::max(c.clip.y0, 0), by1 = std::min(c.clip.y1, c.h);
-  if (bx1 <= bx0 || by1 <= by0) return;
+  if (bx1 <= bx0 || by1 <= by0) return false;
 
   double deg = std::fmod(double(q.rotationDeg), 360.0);
   if (deg < 0) deg += 360;
@@ -405,7 +506,7 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& whole) {
   minY = std::clamp(minY, by0 - 1.0, by1 + 1.0);
   maxY = std::clamp(maxY, by0 - 1.0, by1 + 1.0);
   const int y0 = std::max(by0, Floor(minY)), y1 = std::min(by1, Floor(maxY) + 2);
-  if (y1 <= y0) return;
+  if (y1 <= y0) return false;
 
   // Rasters come antialiased at about the drawn size, so the nearest texel
   // looks right even turned; filtering (four times the cost, and explosions
@@ -413,7 +514,8 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& whole) {
   const bool bilinear = smooth;
 
   const bool tinted = q.r != 255 || q.g != 255 || q.b != 255 || q.a != 255;
-  Span k{src.pixels, src.pitch, sx0, sy0, sx1 - 1, sy1 - 1, 0, 0, 0, 0, 0, 0, 0, 0, false, false, g_scalar};
+  Span& k = p.k;
+  k = Span{src.pixels, src.pitch, sx0, sy0, sx1 - 1, sy1 - 1, 0, 0, 0, 0, 0, 0, 0, 0, false, false, g_scalar};
   k.ma = q.a;
   k.mr = Div255(uint32_t(q.r) * q.a);
   k.mg = Div255(uint32_t(q.g) * q.a);
@@ -425,7 +527,7 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& whole) {
 
   // Pie edges: e = dir * cross(edge, p), p about the quad's centre in its own frame.
   bool sector = q.sector.on && q.sector.sweepDeg < 360;
-  if (q.sector.on && q.sector.sweepDeg <= 0) return;
+  if (q.sector.on && q.sector.sweepDeg <= 0) return false;
   double e0x = 0, e0y = 0, e00 = 0, e1x = 0, e1y = 0, e10 = 0;
   if (sector) {
     const double dir = q.sector.clockwise ? 1 : -1;
@@ -441,74 +543,91 @@ void DrawQuad(const Canvas& c, const Image& src, const Quad& whole) {
     k.de1 = float(e1x);
     k.wide = q.sector.sweepDeg > 180;
   }
-  const bool fastRow = !bilinear && !sector && k.du == 65536 && k.dv == 0;
-  const bool copy = fastRow && !tinted && q.blend == Blend::Alpha && src.opaque;
-  const RowFn row = PickRow(q.blend == Blend::Add, tinted);
-  const SpanFn span = Pick(bilinear, q.blend == Blend::Add, tinted, sector);
-  constexpr double kEps = 1.0 / 1024;
-
-  // Pixel columns [xs, xe) of a row whose centre is yc.
-  auto columns = [&](double yc, int& xs, int& xe) {
-    double lo = bx0 + 0.5, hi = bx1 + 0.5;  // pixel centres allowed by the clip
-    Limit(tx0 + txy * yc, txx, lo, hi);
-    Limit(ty0 + tyy * yc, tyx, lo, hi);
-    xs = xe = 0;
-    if (!(hi > lo)) return;
-    // Clamped first: far off-screen quads must not overflow the conversion.
-    lo = std::max(lo, bx0 - 1.0), hi = std::min(hi, bx1 + 1.0);
-    xs = std::max(bx0, -Floor(-(lo - 0.5 - kEps)));
-    xe = std::min(bx1, -Floor(-(hi - 0.5 - kEps)));
-  };
+  p.fastRow = !bilinear && !sector && k.du == 65536 && k.dv == 0;
+  p.copy = p.fastRow && !tinted && q.blend == Blend::Alpha && src.opaque;
+  p.row = PickRow(q.blend == Blend::Add, tinted);
+  p.span = Pick(bilinear, q.blend == Blend::Add, tinted, sector);
+  p.sector = sector;
+  p.bx0 = bx0, p.bx1 = bx1, p.y0 = y0, p.y1 = y1;
+  p.tx0 = tx0, p.txx = txx, p.txy = txy, p.ty0 = ty0, p.tyx = tyx, p.tyy = tyy;
+  p.u0 = su0 + ku * tx0, p.v0 = sv0 + kv * ty0;
+  p.dudx = dudx, p.dudy = dudy, p.dvdx = dvdx, p.dvdy = dvdy;
+  p.e00 = e00, p.e0x = e0x, p.e0y = e0y, p.e10 = e10, p.e1x = e1x, p.e1y = e1y;
   // Unturned (texts, most sprites): every row inside spans the same columns,
   // found once; the terms that vary with the row are exact zeros, so this
   // gives what the per-row search would.
-  const bool upright = sn == 0;
-  int uxs = 0, uxe = 0;
-  if (upright) {
+  p.upright = sn == 0;
+  p.uxs = p.uxe = 0;
+  if (p.upright) {
     double lo = bx0 + 0.5, hi = bx1 + 0.5;
     Limit(tx0, txx, lo, hi);
     if (hi > lo) {
       lo = std::max(lo, bx0 - 1.0), hi = std::min(hi, bx1 + 1.0);
-      uxs = std::max(bx0, -Floor(-(lo - 0.5 - kEps)));
-      uxe = std::min(bx1, -Floor(-(hi - 0.5 - kEps)));
+      p.uxs = std::max(bx0, -Floor(-(lo - 0.5 - kEdgeEps)));
+      p.uxe = std::min(bx1, -Floor(-(hi - 0.5 - kEdgeEps)));
     }
-    if (uxe <= uxs) return;
+    if (p.uxe <= p.uxs) return false;
   }
+  return true;
+}
 
+void DrawPrepared(const Canvas& c, const PreparedQuad& p, int r0, int r1) {
+  const Span& k = p.k;
+  const int bx0 = p.bx0, bx1 = p.bx1;
+  // Pixel columns [xs, xe) of a row whose centre is yc.
+  auto columns = [&](double yc, int& xs, int& xe) {
+    double lo = bx0 + 0.5, hi = bx1 + 0.5;  // pixel centres allowed by the clip
+    Limit(p.tx0 + p.txy * yc, p.txx, lo, hi);
+    Limit(p.ty0 + p.tyy * yc, p.tyx, lo, hi);
+    xs = xe = 0;
+    if (!(hi > lo)) return;
+    // Clamped first: far off-screen quads must not overflow the conversion.
+    lo = std::max(lo, bx0 - 1.0), hi = std::min(hi, bx1 + 1.0);
+    xs = std::max(bx0, -Floor(-(lo - 0.5 - kEdgeEps)));
+    xe = std::min(bx1, -Floor(-(hi - 0.5 - kEdgeEps)));
+  };
+  const int y0 = std::max(p.y0, r0), y1 = std::min(p.y1, r1);
   for (int y = y0; y < y1; ++y) {
     const double yc = y + 0.5;
-    int xs = uxs, xe = uxe;
-    if (upright) {
-      const double t = ty0 + tyy * yc;
+    int xs = p.uxs, xe = p.uxe;
+    if (p.upright) {
+      const double t = p.ty0 + p.tyy * yc;
       if (t < 0 || t >= 1) continue;
     } else {
       columns(yc, xs, xe);
       if (xe <= xs) continue;
     }
     const double xc = xs + 0.5;
-    const double u = su0 + ku * tx0 + dudy * yc + dudx * xc;
-    const double v = sv0 + kv * ty0 + dvdy * yc + dvdx * xc;
+    const double u = p.u0 + p.dudy * yc + p.dudx * xc;
+    const double v = p.v0 + p.dvdy * yc + p.dvdx * xc;
     const int32_t U = Fixed(u), V = Fixed(v);
     uint32_t* dst = c.pixels + std::ptrdiff_t(y) * c.pitch + xs;
-    if (fastRow) {
+    if (p.fastRow) {
       // U steps whole texels, so every texel of the row is inside the source.
-      const int tx = std::clamp(U >> 16, sx0, sx1 - 1);
-      const int n = std::min(xe - xs, sx1 - tx);
-      const int ty = std::clamp(V >> 16, sy0, sy1 - 1);
-      const uint32_t* from = src.pixels + std::ptrdiff_t(ty) * src.pitch + tx;
-      if (copy)
+      const int tx = std::clamp(U >> 16, k.sx0, k.sx1);
+      const int n = std::min(xe - xs, k.sx1 + 1 - tx);
+      const int ty = std::clamp(V >> 16, k.sy0, k.sy1);
+      const uint32_t* from = k.src + std::ptrdiff_t(ty) * k.pitch + tx;
+      if (p.copy)
         std::memcpy(dst, from, size_t(n) * sizeof(uint32_t));
       else
-        row(k, from, dst, n);
+        p.row(k, from, dst, n);
       continue;
     }
     float e0 = 0, e1 = 0;
-    if (sector) {
-      e0 = float(e00 + e0y * yc + e0x * xc);
-      e1 = float(e10 + e1y * yc + e1x * xc);
+    if (p.sector) {
+      e0 = float(p.e00 + p.e0y * yc + p.e0x * xc);
+      e1 = float(p.e10 + p.e1y * yc + p.e1x * xc);
     }
-    span(k, dst, xe - xs, U, V, e0, e1);
+    p.span(k, dst, xe - xs, U, V, e0, e1);
   }
+}
+
+}  // namespace
+
+void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
+  PreparedQuad p;
+  if (PrepareQuad(c, src, q, p)) DrawPrepared(c, p, 0, c.h);
 }
 
 namespace {
@@ -609,6 +728,14 @@ Batch::Batch(int threads) {
   for (int i = 1; i < threads; ++i) _workers.emplace_back([this] { Loop(); });
 }
 
+void Batch::Record(const Item& it) {
+  if (it.y1 <= it.y0) return;
+  const int last = (it.y1 - 1) / kBandRows;
+  if (size_t(last) >= _bandItems.size()) _bandItems.resize(size_t(last) + 1);
+  for (int b = it.y0 / kBandRows; b <= last; ++b) _bandItems[size_t(b)].push_back(int(_items.size()));
+  _items.push_back(it);
+}
+
 Batch::~Batch() {
   {
     std::lock_guard<std::mutex> lock(_m);
@@ -619,7 +746,7 @@ Batch::~Batch() {
 }
 
 void Batch::Fill(const Canvas& c, uint32_t argb) {
-  _items.push_back({c, {}, {}, std::max(c.clip.y0, 0), std::min(c.clip.y1, c.h), true, argb, -1});
+  Record({c, {}, {}, std::max(c.clip.y0, 0), std::min(c.clip.y1, c.h), true, argb, -1});
 }
 
 void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
@@ -631,7 +758,7 @@ void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
   const int top = std::max(c.clip.y0, 0), bottom = std::min(c.clip.y1, c.h);
   if (!(q.py + r > float(top) && q.py - r < float(bottom))) return;  // also drops NaN
   const int y0 = std::max(top, int(std::max(q.py - r, float(top)))), y1 = std::min(bottom, int(q.py + r) + 1);
-  _items.push_back({c, src, q, y0, y1, false, 0, -1});
+  Record({c, src, q, y0, y1, false, 0, -1});
 }
 
 void Batch::Draw(const Canvas& c, const Shape& s) {
@@ -641,25 +768,46 @@ void Batch::Draw(const Canvas& c, const Shape& s) {
   if (!(s.cy + reach > float(top) && s.cy - reach < float(bottom))) return;  // also drops NaN
   const int y0 = std::max(top, int(std::max(s.cy - reach, float(top)))),
             y1 = std::min(bottom, int(s.cy + reach) + 1);
-  _items.push_back({c, {}, {}, y0, y1, false, 0, int(_shapes.size())});
+  Record({c, {}, {}, y0, y1, false, 0, int(_shapes.size())});
   _shapes.push_back(s);
+}
+
+const PreparedQuad* Batch::Prepared(size_t i, PreparedQuad& local) {
+  std::atomic<uint8_t>& state = _state[i];
+  uint8_t seen = state.load(std::memory_order_acquire);
+  if (seen == 2) return &_prepared[i];
+  if (seen == 3) return nullptr;
+  const Item& it = _items[i];
+  if (seen == 0 && state.compare_exchange_strong(seen, 1, std::memory_order_acq_rel)) {
+    const bool draws = PrepareQuad(it.c, it.src, it.q, _prepared[i]);
+    state.store(draws ? 2 : 3, std::memory_order_release);
+    return draws ? &_prepared[i] : nullptr;
+  }
+  if (seen == 2) return &_prepared[i];
+  if (seen == 3) return nullptr;
+  // Another band is preparing it right now: cheaper to repeat than to wait.
+  return PrepareQuad(it.c, it.src, it.q, local) ? &local : nullptr;
 }
 
 void Batch::Work() {
   const int bands = (_rows + kBandRows - 1) / kBandRows;
+  PreparedQuad local;
   for (int b = _nextBand++; b < bands; b = _nextBand++) {
+    if (size_t(b) >= _bandItems.size()) continue;
     const int r0 = b * kBandRows, r1 = std::min(_rows, r0 + kBandRows);
-    for (const Item& it : _items) {
-      if (it.y1 <= r0 || it.y0 >= r1) continue;
+    for (const int i : _bandItems[size_t(b)]) {
+      const Item& it = _items[size_t(i)];
+      if (!it.fill && it.shape < 0) {
+        if (const PreparedQuad* p = Prepared(size_t(i), local)) DrawPrepared(it.c, *p, r0, r1);
+        continue;
+      }
       Canvas c = it.c;
       c.clip.y0 = std::max(c.clip.y0, r0);
       c.clip.y1 = std::min(c.clip.y1, r1);
       if (it.fill)
         soft::Fill(c, it.argb);
-      else if (it.shape >= 0)
-        DrawShape(c, _shapes[size_t(it.shape)]);
       else
-        DrawQuad(c, it.src, it.q);
+        DrawShape(c, _shapes[size_t(it.shape)]);
     }
   }
 }
@@ -683,6 +831,12 @@ void Batch::Run() {
   _rows = 0;
   for (const Item& it : _items) _rows = std::max(_rows, it.c.h);
   _nextBand = 0;
+  if (_prepared.size() < _items.size()) _prepared.resize(_items.size());
+  if (_stateSize < _items.size()) {
+    _stateSize = std::max(_items.size(), _stateSize * 2);
+    _state = std::make_unique<std::atomic<uint8_t>[]>(_stateSize);
+  }
+  for (size_t i = 0; i < _items.size(); ++i) _state[i].store(0, std::memory_order_relaxed);
   if (_workers.empty() || _items.size() < 4) {
     Work();
   } else {
@@ -698,6 +852,7 @@ void Batch::Run() {
   }
   _items.clear();
   _shapes.clear();
+  for (std::vector<int>& band : _bandItems) band.clear();
 }
 
 }  // namespace gk::soft

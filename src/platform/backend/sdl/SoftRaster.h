@@ -11,11 +11,14 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace gk::soft {
+
+struct PreparedQuad;  // SoftRaster.cpp
 
 struct IRect {  // half-open
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -123,9 +126,18 @@ class Batch {
   };
   void Work();
   void Loop();
+  void Record(const Item& it);
+  // The item's quad worked out once, by whichever band needs it first;
+  // nullptr: nothing of it is drawn.
+  const PreparedQuad* Prepared(size_t i, PreparedQuad& local);
 
   std::vector<Item> _items;
   std::vector<Shape> _shapes;
+  std::vector<std::vector<int>> _bandItems;  // per band, the items reaching it, in order
+  std::vector<PreparedQuad> _prepared;       // by item
+  // By item: 0 not prepared, 1 being prepared, 2 ready, 3 draws nothing.
+  std::unique_ptr<std::atomic<uint8_t>[]> _state;
+  size_t _stateSize = 0;
   std::vector<std::thread> _workers;
   std::mutex _m;
   std::condition_variable _wake, _done;
