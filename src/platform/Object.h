@@ -17,6 +17,7 @@ namespace gk {
 class GameObject;
 class Component;
 class Transform;
+class Graphic;
 class Scene;
 class Collider2D;
 struct PointerEventData;
@@ -99,6 +100,10 @@ class Component : public Object {
   // so each pass walks only the components that run code in it.
   enum Phase : uint8_t { kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4 };
   virtual uint8_t UpdatePhases() const { return kFixedPhase | kUpdatePhase | kLatePhase; }
+
+  // The UI graphic this component is, if any: the canvas walk asks every
+  // component of thousands of nodes a frame, too often for RTTI.
+  virtual const Graphic* AsGraphic() const { return nullptr; }
 
   virtual std::unique_ptr<Component> CloneComponent() const = 0;
   virtual std::type_index Kind() const = 0;

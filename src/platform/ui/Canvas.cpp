@@ -45,15 +45,15 @@ void DrawNode(const Canvas& canvas, const GameObject* g, float alpha, DrawList& 
   bool masked = false;
   for (const auto& comp : g->components()) {
     Component* c = comp.get();
-    if (auto* grp = dynamic_cast<CanvasGroup*>(c); grp && grp->enabled()) {
+    if (auto* grp = c->As<CanvasGroup>(); grp && grp->enabled()) {
       alpha = grp->ignoreParentGroups ? grp->alpha : alpha * grp->alpha;
-    } else if (auto* m = dynamic_cast<RectMask*>(c); m && m->enabled() && !masked) {
+    } else if (auto* m = c->As<RectMask>(); m && m->enabled() && !masked) {
       out.Add(ClipOf(*g->transform(), canvas));
       masked = true;
     }
   }
   for (const auto& comp : g->components())
-    if (auto* gr = dynamic_cast<Graphic*>(comp.get()); gr && gr->enabled()) gr->Emit(canvas, alpha, out);
+    if (const Graphic* gr = comp->AsGraphic(); gr && gr->enabled()) gr->Emit(canvas, alpha, out);
   for (const Transform* child : g->transform()->children()) DrawNode(canvas, child->gameObject(), alpha, out);
   if (masked) out.Add(DrawClip{});
 }

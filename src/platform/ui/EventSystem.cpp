@@ -71,7 +71,7 @@ void RaycastNode(const Canvas& canvas, const GameObject* g, Vec2 screen, bool bl
       return;
   const bool layerOk = g->layer != IgnoreRaycastLayer();
   for (const auto& comp : g->components()) {
-    auto* gr = dynamic_cast<const Graphic*>(comp.get());
+    const Graphic* gr = comp->AsGraphic();
     if (!gr) continue;
     ++depth;
     if (blocked || !layerOk || !gr->raycastTarget || !gr->enabled() || !gr->HitTest(canvas, screen)) continue;

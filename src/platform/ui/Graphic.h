@@ -29,6 +29,7 @@ class Graphic : public Component {
   Color tintColor = Color::white();
 
   bool WantsUpdate() const override { return false; }
+  const Graphic* AsGraphic() const override { return this; }
 
   // Appends this graphic's items; alpha is the CanvasGroup product above it.
   virtual void Emit(const Canvas& canvas, float alpha, DrawList& out) const = 0;
