@@ -54,7 +54,6 @@ float Bounce(float p, float v, float side) { return (p < 0 && v < 0) || (p > sid
 
 struct Counter final : Behaviour<Counter> {
   static inline long events = 0;
-  bool WantsUpdate() const override { return false; }
   void OnTriggerEnter2D(Collider2D*) override { ++events; }
   void OnTriggerExit2D(Collider2D*) override { ++events; }
 };

@@ -8,9 +8,7 @@
 namespace gk {
 namespace {
 
-struct Host : Behaviour<Host> {
-  bool WantsUpdate() const override { return false; }
-};
+struct Host : Behaviour<Host> {};
 
 Routine FrameLoop(long* counter) {
   for (;;) {

@@ -301,8 +301,7 @@ Transform* Bullet::FindClosestEnemyTransform() const {
 
 void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<EnemyBehaviour>>& out) {
   out.clear();
-  const float abx = b.x - a.x, aby = b.y - a.y, len2 = abx * abx + aby * aby;
-  const bool point = len2 <= 0.000001f;
+  const Vec3 fa = AttackMath::Flat(a), fb = AttackMath::Flat(b);
   // The segment's box grown by the radius: enemies outside it cannot be near.
   const float r = std::sqrt(radius2) * 1.001f;
   const float minX = std::min(a.x, b.x) - r, maxX = std::max(a.x, b.x) + r;
@@ -314,13 +313,8 @@ void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<E
   auto test = [&](size_t i) {
     const float x = xs[i], y = ys[i];
     if (x < minX || x > maxX || y < minY || y > maxY) return;
-    float cx = a.x, cy = a.y;
-    if (!point) {
-      const float t = std::clamp(((x - a.x) * abx + (y - a.y) * aby) / len2, 0.0f, 1.0f);
-      cx += abx * t;
-      cy += aby * t;
-    }
-    const float dx = x - cx, dy = y - cy;
+    const Vec3 c = ClosestPointOnSegment(fa, fb, {x, y, 0});
+    const float dx = x - c.x, dy = y - c.y;
     EnemyBehaviour* e = spots.list[i].enemy;
     if (dx * dx + dy * dy > radius2 || !IsLiveObject(e->gameObject())) return;
     out.emplace_back(e);

@@ -9,7 +9,6 @@ namespace gk {
 class CardSlot final : public Behaviour<CardSlot> {
  public:
   std::string heroName;
-  bool WantsUpdate() const override { return false; }
   void Awake() override {
     if (heroName.empty()) gameObject()->SetActive(false);
   }

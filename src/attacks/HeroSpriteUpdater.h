@@ -13,7 +13,6 @@ class HeroSpriteUpdater final : public Behaviour<HeroSpriteUpdater> {
   std::string wizardSprite;
   std::string inventorSprite;
 
-  bool WantsUpdate() const override { return false; }
   void Start() override { UpdateHeroSprites(); }
   void UpdateHeroSprites();
 };

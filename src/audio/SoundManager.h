@@ -41,7 +41,6 @@ class SoundManager final : public Behaviour<SoundManager> {
   std::map<SoundType, std::string> soundDict;
 
   void Awake() override;
-  bool WantsUpdate() const override { return false; }
 
   void PlaySound(SoundType type);
   void BuildDictionary();

@@ -57,7 +57,6 @@ struct Level {
 class LevelManager final : public Behaviour<LevelManager> {
  public:
   std::vector<Level> levels;
-  bool WantsUpdate() const override { return false; }
 };
 
 using TemplateExists = std::function<bool(const std::string& name)>;

@@ -13,7 +13,6 @@ class EnemyTarget final : public Behaviour<EnemyTarget> {
   std::vector<Ref<Transform>> enemyList;
 
   void Awake() override;
-  bool WantsUpdate() const override { return false; }
   void OnTriggerEnter2D(Collider2D* other) override;
   void OnTriggerExit2D(Collider2D* other) override;
   void RemoveEnemy(Transform* enemyTransform);

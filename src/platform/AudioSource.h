@@ -13,7 +13,6 @@ class AudioSource final : public Behaviour<AudioSource> {
   bool mute = false;
   bool playOnAwake = false;
 
-  bool WantsUpdate() const override { return false; }
   void OnEnable() override;
 
   // Plays a clip over whatever is already playing. Silent when muted, or when

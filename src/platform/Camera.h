@@ -16,7 +16,6 @@ class Camera final : public Behaviour<Camera> {
   Color backgroundColor = Color::Rgb255(16, 32, 36);
   int depth = 0;
   Vec3 transparencySortAxis{0, 0, 1};
-  bool WantsUpdate() const override { return false; }
 
   float aspect() const { return static_cast<float>(Screen::width) / static_cast<float>(Screen::height); }
   int pixelWidth() const { return Screen::width; }

@@ -135,16 +135,12 @@ void Engine::RegisterComponent(Component* c) {
   c->_engineSlot = static_cast<int32_t>(_components.size());
   _components.push_back(c);
   ++c->KindId()->changes;
-  // Most components (every transform among them) only hold data: the update
-  // passes walk just the ones that run code each frame.
-  if (c->WantsUpdate()) {
-    const uint8_t phases = c->UpdatePhases();
-    for (int p = 0; p < 3; ++p)
-      if (phases & (1 << p)) {
-        c->_updateSlot[p] = static_cast<int32_t>(_updaters[p].size());
-        _updaters[p].push_back(c);
-      }
-  }
+  const uint8_t phases = c->UpdatePhases();
+  for (int p = 0; p < 3; ++p)
+    if (phases & (1 << p)) {
+      c->_updateSlot[p] = static_cast<int32_t>(_updaters[p].size());
+      _updaters[p].push_back(c);
+    }
   _pendingStart.emplace_back(c);
 }
 

@@ -93,11 +93,9 @@ class Component : public Object {
   virtual void OnPointerEnter(PointerEventData&) {}
   virtual void OnPointerExit(PointerEventData&) {}
 
-  // Whether this kind overrides Update/LateUpdate/FixedUpdate; lets the frame
-  // loop skip the many components that only hold data.
-  virtual bool WantsUpdate() const { return true; }
   // Which of the three passes this kind declares (bits: fixed, update, late),
-  // so each pass walks only the components that run code in it.
+  // so each pass walks only the components that run code in it and the many
+  // that only hold data (every transform among them) are never visited.
   enum Phase : uint8_t { kFixedPhase = 1, kUpdatePhase = 2, kLatePhase = 4 };
   virtual uint8_t UpdatePhases() const { return kFixedPhase | kUpdatePhase | kLatePhase; }
 
@@ -168,7 +166,6 @@ class Transform final : public Behaviour<Transform> {
  public:
   Transform() = default;
   Transform(const Transform& o);
-  bool WantsUpdate() const override { return false; }
 
   // Hierarchy
   Transform* parent() const { return _parent; }

@@ -99,7 +99,6 @@ class Collider2D : public Component {
   bool isTrigger = false;
   Vec2 offset{};  // local, so it scales and rotates with the transform
 
-  bool WantsUpdate() const override { return false; }
   // The collider takes part while it is enabled and its object active; these
   // keep the physics world's list in step with that.
   void OnEnable() final;
@@ -159,7 +158,6 @@ class Rigidbody2D final : public Behaviour<Rigidbody2D> {
   bool isKinematic() const { return bodyType == RigidbodyType2D::Kinematic; }
   void SetKinematic(bool k) { bodyType = k ? RigidbodyType2D::Kinematic : RigidbodyType2D::Dynamic; }
 
-  bool WantsUpdate() const override { return false; }
   void OnEnable() final;
   void OnDisable() final;
 

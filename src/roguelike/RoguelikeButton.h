@@ -17,8 +17,6 @@ class RoguelikeButton final : public Behaviour<RoguelikeButton> {
   std::vector<Ref<Image>> selectedRoguelikes;  // level pips, left to right
   Ref<Text> nameText;
 
-  bool WantsUpdate() const override { return false; }
-
   // Lights the first `Level` pips and turns the rest off.
   void GetSetting(const std::string& mainSprite, int Level, const std::string& texts);
 };

@@ -19,8 +19,6 @@ class RoguelikeCardPresenter final : public Behaviour<RoguelikeCardPresenter> {
   Ref<UIManager> uiManager;
   Ref<RoguelikeManager> roguelikeManager;
 
-  bool WantsUpdate() const override { return false; }
-
   void ShowRoguelikeOptions();
   void SetRoguelikeOption(int index, RoguelikeOption* option);
   void OnOfferedCardClicked(GameObject* deckName);

@@ -43,7 +43,6 @@ class RoguelikeManager final : public Behaviour<RoguelikeManager> {
   // Fills the card slots and takes the click; sits beside the UI manager.
   Ref<RoguelikeCardPresenter> cardPresenter;
 
-  bool WantsUpdate() const override { return false; }
   void Start() override;
 
   const std::string& ActiveHeroDeckName() const { return _activeHeroDeckName; }

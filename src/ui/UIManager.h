@@ -42,7 +42,6 @@ class UIManager final : public Behaviour<UIManager> {
   std::string label;
 
   void Start() override;
-  bool WantsUpdate() const override { return false; }
 
   void SetCoins(int amount);
   void SetGems(int amount);

@@ -13,7 +13,6 @@ class ButtonPulse final : public Behaviour<ButtonPulse> {
   float pulseSpeed = 0.5f;  // seconds per half cycle
   Vec3 originalScale{1, 1, 1};
   void Start() override;
-  bool WantsUpdate() const override { return false; }
 };
 
 // Breathes in real time, so it keeps going while the battle is paused.
@@ -25,7 +24,6 @@ class ScaleLoop final : public Behaviour<ScaleLoop> {
   int scaleTween = -1;
   void Start() override;
   void OnDisable() override;
-  bool WantsUpdate() const override { return false; }
   void StartScaleLoop();
 };
 
@@ -33,7 +31,6 @@ class UIShake final : public Behaviour<UIShake> {
  public:
   void StartBreathing(float scaleAmount, float duration);
   void StopBreathing();
-  bool WantsUpdate() const override { return false; }
 
  private:
   int _breathTween = -1;
@@ -41,7 +38,6 @@ class UIShake final : public Behaviour<UIShake> {
 
 class UIGameButtons final : public Behaviour<UIGameButtons> {
  public:
-  bool WantsUpdate() const override { return false; }
 };
 
 }  // namespace gk

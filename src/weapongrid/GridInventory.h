@@ -71,7 +71,6 @@ class InventorySlot final : public Behaviour<InventorySlot> {
   Ref<Image> highlightImage;
 
   InventorySlot() { pointerEvents = kDrop; }
-  bool WantsUpdate() const override { return false; }
 
   void LockSlot();
   void UnlockButtondActive();

@@ -21,7 +21,6 @@ class PriceCheck final : public Behaviour<PriceCheck> {
  public:
   static inline Ref<PriceCheck> instance;
   const PriceSO* priceSO = nullptr;  // owned by the content catalogue
-  bool WantsUpdate() const override { return false; }
   void Awake() override;
 };
 

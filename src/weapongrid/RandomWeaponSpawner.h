@@ -52,7 +52,6 @@ class RandomWeaponSpawner final : public Behaviour<RandomWeaponSpawner> {
 // Raised by the panel's slide animation once the board has settled.
 class AnimationEventRelay final : public Behaviour<AnimationEventRelay> {
  public:
-  bool WantsUpdate() const override { return false; }
   void OnAttackFrame();
 };
 

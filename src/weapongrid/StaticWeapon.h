@@ -33,7 +33,6 @@ class StaticWeapon final : public Behaviour<StaticWeapon> {
   Ref<Image> dragProxy;
   Ref<BoxCollider2D> boxCollider2D;
 
-  bool WantsUpdate() const override { return false; }
   void Awake() override;
   void OnTriggerEnter2D(Collider2D* other) override;
 

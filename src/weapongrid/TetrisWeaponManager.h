@@ -52,7 +52,6 @@ class TetrisWeaponManager final : public Behaviour<TetrisWeaponManager> {
 
   void Awake() override;
   void Start() override;
-  bool WantsUpdate() const override { return false; }
 
   static std::string UnlockKeyT(int k);
   static bool IsUnlockedT(int k);

@@ -38,7 +38,6 @@ class DraggableWeapon final : public Behaviour<DraggableWeapon> {
   Ref<Transform> rectTransform;
 
   DraggableWeapon() { pointerEvents = kBeginDrag | kDrag | kEndDrag; }
-  bool WantsUpdate() const override { return false; }
   void Awake() override;
 
   void Init(const WeaponSO* weapon, InventorySlot* slot, Transform* conteiner);
@@ -68,7 +67,6 @@ class PlacedWeapon final : public Behaviour<PlacedWeapon> {
   Ref<Transform> buttonRect;
   std::vector<Ref<DragProxy>> ChildDrags;
 
-  bool WantsUpdate() const override { return false; }
   void Awake() override;
 
   bool IsPlaced() const { return origin.x >= 0 && static_cast<bool>(inventory); }
@@ -97,7 +95,6 @@ class DragProxy final : public Behaviour<DragProxy> {
   float duration = 0.7f;
 
   DragProxy() { pointerEvents = kBeginDrag | kDrag | kEndDrag; }
-  bool WantsUpdate() const override { return false; }
   void Awake() override;
 
   void GetImage(const std::string& sprite);

@@ -31,7 +31,6 @@ namespace gk::test {
 // The list is the fixture's and outlives the scene.
 class ScreenDriver final : public Behaviour<ScreenDriver> {
  public:
-  bool WantsUpdate() const override { return false; }
   Routine Run(Ref<RoguelikeManager> rm, int wave, std::vector<RoguelikeOption>* options) {
     if (rm) co_await rm->RunRoguelike(wave, *options);
     done = true;

@@ -17,8 +17,6 @@ class SpriteRenderer final : public Behaviour<SpriteRenderer, Renderer> {
   Vec2 size{0, 0};  // world units before scale; zero: from the image
   Vec2 pivot{0.5f, 0.5f};
 
-  bool WantsUpdate() const override { return false; }
-
   // Local size in world units, before the transform's scale.
   Vec2 WorldSize() const;
   // Axis-aligned world box of the rotated, scaled quad.

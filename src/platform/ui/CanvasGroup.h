@@ -14,7 +14,6 @@ class CanvasGroup final : public Behaviour<CanvasGroup> {
   bool interactable = true;
   // Stops the walk up: groups above this one do not apply.
   bool ignoreParentGroups = false;
-  bool WantsUpdate() const override { return false; }
 
   // Products over the enabled groups on g and its ancestors.
   static float EffectiveAlpha(const GameObject* g);

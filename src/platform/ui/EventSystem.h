@@ -36,7 +36,6 @@ class EventSystem final : public Behaviour<EventSystem> {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  bool WantsUpdate() const override { return false; }
 
   // The live event system (the last enabled), or null.
   static EventSystem* current() { return _current.get(); }

@@ -28,7 +28,6 @@ class Graphic : public Component {
   // the colour the game sets stays its own.
   Color tintColor = Color::white();
 
-  bool WantsUpdate() const override { return false; }
   const Graphic* AsGraphic() const override { return this; }
 
   // Appends this graphic's items; alpha is the CanvasGroup product above it.

@@ -7,7 +7,6 @@ namespace gk {
 
 class RectMask final : public Behaviour<RectMask> {
  public:
-  bool WantsUpdate() const override { return false; }
 };
 
 }  // namespace gk

@@ -34,7 +34,6 @@ class Slider final : public Behaviour<Slider> {
   void SetNormalizedValue(float n);
 
   void Awake() override { UpdateVisuals(); }
-  bool WantsUpdate() const override { return false; }
   void OnPointerDown(PointerEventData& e) override;
   void OnDrag(PointerEventData& e) override;
   void UpdateVisuals();
