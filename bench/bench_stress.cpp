@@ -5,9 +5,10 @@
 //
 // Enemies are stationary and cannot die, so the field stays full and the level
 // never reaches a wave break; every hit still flashes, floats its number and
-// steers the projectiles. Projectiles that end are replaced between frames,
-// outside the timing. The counters are the live counts at the start of the
-// timed frames.
+// steers the projectiles. Projectiles that end are replaced between frames:
+// outside the timing for the update alone, inside it with the draw (whose
+// pixels are drawn on other threads while the next frame is prepared). The
+// counters are the live counts at the start of the timed frames.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -45,6 +46,15 @@ int LiveProjectiles() {
   int n = 0;
   for (Bullet* b : FindObjectsOfType<Bullet>())
     if (!b->gameObject()->isDestroyed()) ++n;
+  return n;
+}
+
+// The same count from the scene's roots alone, where every projectile is
+// made: cheap enough to time with the frame. Open checks the two agree.
+int LiveRootProjectiles() {
+  int n = 0;
+  for (const auto& r : Engine::scene().roots())
+    if (!r->isDestroyed() && r->activeSelf() && r->GetComponent<Bullet>()) ++n;
   return n;
 }
 
@@ -100,8 +110,11 @@ class StressBattle {
       TopUp();
       Engine::Step(kDt);
     }
+    if (LiveRootProjectiles() != LiveProjectiles()) return "a projectile lives below the scene's roots";
     return Steady() ? "" : "the fight did not hold";
   }
+
+  void Finish() { _backend->Finish(); }
 
   void Close() {
     Engine::render = _render;
@@ -123,7 +136,7 @@ class StressBattle {
     }
     for (; enemies < kEnemies; ++enemies) SpawnEnemy(_nextEnemy++);
     // Counted once: a volley that splits shows in the next frame's count.
-    for (int live = LiveProjectiles(); live < kProjectiles; ++live) {
+    for (int live = LiveRootProjectiles(); live < kProjectiles; ++live) {
       const CardSO& c = _cards[static_cast<size_t>(_nextCard++) % _cards.size()];
       Bullet::Fire(&c, {Random::Range(-2.5f, 2.5f), Random::Range(-3.0f, -1.0f), 0}, 1, 1);
     }
@@ -170,14 +183,19 @@ void Run(benchmark::State& state, bool draw) {
   // text is measured as in the game.
   double enemies = 0, projectiles = 0;
   bool steady = true;
+  int left = static_cast<int>(state.max_iterations);
   for (auto _ : state) {
-    state.PauseTiming();
+    // The backend draws one frame's pixels while the next is prepared, so
+    // the draw variant times its top-up and counting too rather than hide
+    // them in a pause, and its last frame waits for its pixels.
+    if (!draw) state.PauseTiming();
     battle.TopUp();
     enemies += StressBattle::LiveEnemyCount();
-    projectiles += LiveProjectiles();
+    projectiles += LiveRootProjectiles();
     steady = steady && StressBattle::Steady();
-    state.ResumeTiming();
+    if (!draw) state.ResumeTiming();
     Engine::Step(kDt);
+    if (draw && --left == 0) battle.Finish();
   }
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["enemies"] = enemies / n;

@@ -132,7 +132,11 @@ class Backend {
   virtual bool headless() const = 0;
 
   virtual void PollEvents(std::vector<InputEvent>& out) = 0;
+  // May return before the frame's pixels are all drawn (headless draws them
+  // on other threads meanwhile); reading the frame back waits for them.
   virtual void Present(const DrawList& list) = 0;
+  // Returns once the last presented frame is fully drawn.
+  virtual void Finish() {}
   // Writes the last presented frame as PNG. False (and a logged error) on failure.
   virtual bool SaveScreenshot(const std::string& pngPath) = 0;
   // The last presented frame as RGBA bytes, width() * height() * 4, rows top

@@ -42,6 +42,9 @@ class SdlBackend final : public Backend {
   bool headless() const override { return _opts.headless; }
   void PollEvents(std::vector<InputEvent>& out) override;
   void Present(const DrawList& list) override;
+  void Finish() override {
+    if (_batch) _batch->Wait();
+  }
   bool SaveScreenshot(const std::string& pngPath) override;
   bool ReadPixels(std::vector<uint8_t>& rgba) override;
   Vec2 ImageSize(const std::string& image) override { return _images->NativeSize(image); }
@@ -267,6 +270,8 @@ void SdlBackend::ToggleFullscreen() {
 }
 
 void SdlBackend::Present(const DrawList& list) {
+  // The last frame is still being drawn from the rasters the caches may free now.
+  if (_batch) _batch->Wait();
   _images->BeginFrame();
   if (_variants) _variants->BeginFrame();
   UpdateScale();
@@ -275,9 +280,12 @@ void SdlBackend::Present(const DrawList& list) {
     SDL_RenderPresent(_renderer);
     _last = list;
   } else {
-    _batch->Run();
+    // SDL has nothing queued behind our items (recording one flushed it), so
+    // it can flush first; the pixels are then drawn while the game goes on to
+    // its next frame.
     SDL_RenderFlush(_renderer);
     _sdlPending = false;
+    _batch->Start();
   }
   _hasFrame = true;
   _text->EndFrame();
@@ -536,7 +544,10 @@ SDL_Surface* SdlBackend::CaptureFrame() {
     Log::Error("[Backend] No frame has been presented yet.");
     return nullptr;
   }
-  if (_target) return SDL_ConvertSurfaceFormat(_target, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (_target) {
+    _batch->Wait();
+    return SDL_ConvertSurfaceFormat(_target, SDL_PIXELFORMAT_ARGB8888, 0);
+  }
   // The window's back buffer is gone after presenting: draw the last list
   // again into a texture of the logical size and read that back.
   SDL_Texture* tex = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,

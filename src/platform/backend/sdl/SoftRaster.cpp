@@ -737,6 +737,7 @@ void Batch::Record(const Item& it) {
 }
 
 Batch::~Batch() {
+  Wait();
   {
     std::lock_guard<std::mutex> lock(_m);
     _quit = true;
@@ -746,10 +747,12 @@ Batch::~Batch() {
 }
 
 void Batch::Fill(const Canvas& c, uint32_t argb) {
+  Wait();
   Record({c, {}, {}, std::max(c.clip.y0, 0), std::min(c.clip.y1, c.h), true, argb, -1});
 }
 
 void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
+  Wait();
   if (!(q.w > 0) || !(q.h > 0) || q.a == 0 || !src.pixels) return;
   // Rows within reach of the pivot, whatever the turn.
   const float dx = std::max(std::fabs(q.x - q.px), std::fabs(q.x + q.w - q.px));
@@ -762,6 +765,7 @@ void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
 }
 
 void Batch::Draw(const Canvas& c, const Shape& s) {
+  Wait();
   if (!(s.hx > 0) || !(s.hy > 0) || s.a == 0) return;
   const float reach = std::hypot(s.hx, s.hy) + s.aa + 2;
   const int top = std::max(c.clip.y0, 0), bottom = std::min(c.clip.y1, c.h);
@@ -826,8 +830,9 @@ void Batch::Loop() {
   }
 }
 
-void Batch::Run() {
-  if (_items.empty()) return;
+bool Batch::Begin() {
+  Wait();
+  if (_items.empty()) return false;
   _rows = 0;
   for (const Item& it : _items) _rows = std::max(_rows, it.c.h);
   _nextBand = 0;
@@ -837,6 +842,17 @@ void Batch::Run() {
     _state = std::make_unique<std::atomic<uint8_t>[]>(_stateSize);
   }
   for (size_t i = 0; i < _items.size(); ++i) _state[i].store(0, std::memory_order_relaxed);
+  return true;
+}
+
+void Batch::Forget() {
+  _items.clear();
+  _shapes.clear();
+  for (std::vector<int>& band : _bandItems) band.clear();
+}
+
+void Batch::Run() {
+  if (!Begin()) return;
   if (_workers.empty() || _items.size() < 4) {
     Work();
   } else {
@@ -850,9 +866,32 @@ void Batch::Run() {
     std::unique_lock<std::mutex> lock(_m);
     _done.wait(lock, [&] { return _busy == 0; });
   }
-  _items.clear();
-  _shapes.clear();
-  for (std::vector<int>& band : _bandItems) band.clear();
+  Forget();
+}
+
+void Batch::Start() {
+  if (_workers.empty() || _items.size() < 4) {
+    Run();
+    return;
+  }
+  if (!Begin()) return;
+  {
+    std::lock_guard<std::mutex> lock(_m);
+    ++_generation;
+    _busy = int(_workers.size());
+  }
+  _started = true;
+  _wake.notify_all();
+}
+
+void Batch::Wait() {
+  if (!_started) return;
+  {
+    std::unique_lock<std::mutex> lock(_m);
+    _done.wait(lock, [&] { return _busy == 0; });
+  }
+  _started = false;
+  Forget();
 }
 
 }  // namespace gk::soft

@@ -98,7 +98,7 @@ void Fill(const Canvas& c, uint32_t argb);
 // Draws recorded in order, run later by several threads at once: each takes
 // bands of rows and draws every recorded item into its band, so every pixel
 // sees the items in order and the result does not depend on the threads.
-// Images must stay alive until Run.
+// Images must stay alive until Run, or after Start until Wait.
 class Batch {
  public:
   // `threads`: 0 picks from the machine; 1 draws on the calling thread only.
@@ -112,6 +112,13 @@ class Batch {
   void Draw(const Canvas& c, const Shape& s);
   // Draws everything recorded and forgets it.
   void Run();
+  // Hands what was recorded to the worker threads and returns at once, so
+  // the caller can get on with other work while the pixels are drawn; the
+  // canvas and the images must then be left alone until Wait. The next
+  // recording waits by itself. Without workers it draws at once.
+  void Start();
+  // Returns once a started drawing is done (at once when none is).
+  void Wait();
   bool empty() const { return _items.empty(); }
 
  private:
@@ -126,6 +133,9 @@ class Batch {
   };
   void Work();
   void Loop();
+  // Readies the recorded items for the bands; false when there are none.
+  bool Begin();
+  void Forget();
   void Record(const Item& it);
   // The item's quad worked out once, by whichever band needs it first;
   // nullptr: nothing of it is drawn.
@@ -144,6 +154,7 @@ class Batch {
   long _generation = 0;
   int _busy = 0;
   bool _quit = false;
+  bool _started = false;  // handed to the workers, not yet waited for
   std::atomic<int> _nextBand{0};
   int _rows = 0;  // canvas height of the current run
   static constexpr int kBandRows = 32;
