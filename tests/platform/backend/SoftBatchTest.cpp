@@ -36,8 +36,8 @@ struct Scene {
 soft::Canvas Over(std::vector<uint32_t>& px) { return {px.data(), kW, kH, kW, {0, 0, kW, kH}}; }
 
 // A frame handed to the workers comes out as if drawn in order on the
-// caller's thread, also when the next frame is recorded before anyone waits
-// (recording waits by itself) and when the batch goes away still drawing.
+// caller's thread, also when the next frame is recorded while it is drawn
+// and when the batch goes away still drawing.
 TEST(SoftBatchTest, StartedFramesMatchDrawingInOrder) {
   Scene s;
   std::vector<uint32_t> want(size_t(kW) * kH, 0xFF102030), got = want;

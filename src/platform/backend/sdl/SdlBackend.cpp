@@ -270,8 +270,6 @@ void SdlBackend::ToggleFullscreen() {
 }
 
 void SdlBackend::Present(const DrawList& list) {
-  // The last frame is still being drawn from the rasters the caches may free now.
-  if (_batch) _batch->Wait();
   _images->BeginFrame();
   if (_variants) _variants->BeginFrame();
   UpdateScale();
@@ -281,8 +279,8 @@ void SdlBackend::Present(const DrawList& list) {
     _last = list;
   } else {
     // SDL has nothing queued behind our items (recording one flushed it), so
-    // it can flush first; the pixels are then drawn while the game goes on to
-    // its next frame.
+    // it can flush first. The pixels are then drawn while the game goes on to
+    // its next frame, recording included: Start waits for the last frame.
     SDL_RenderFlush(_renderer);
     _sdlPending = false;
     _batch->Start();

@@ -38,6 +38,7 @@ ImageCache::~ImageCache() {
   for (Raster& r : _lru) r.px.Free();
   for (auto& [path, s] : _sources) s.px.Free();
   for (Pixels& p : _dead) p.Free();
+  for (Pixels& p : _deadBefore) p.Free();
 }
 
 void ImageCache::Pixels::Free() {

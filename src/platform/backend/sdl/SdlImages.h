@@ -43,10 +43,13 @@ class ImageCache {
   // missing or broken (logged once per path).
   Image Get(const std::string& path, int w, int h);
   Vec2 NativeSize(const std::string& path);
-  // New frame: a fresh budget of rasterisations.
+  // New frame: a fresh budget of rasterisations. What was evicted while the
+  // frame before last was recorded goes now: that frame may have been drawn
+  // while the last one was recorded, and is done by now.
   void BeginFrame() {
-    for (Pixels& p : _dead) p.Free();
-    _dead.clear();
+    for (Pixels& p : _deadBefore) p.Free();
+    _deadBefore.clear();
+    std::swap(_dead, _deadBefore);
     _rastersThisFrame = 0;
     ++_frame;
   }
@@ -112,8 +115,9 @@ class ImageCache {
   Storage _storage;
   std::unordered_map<std::string, Source> _sources;
   std::list<Raster> _lru;  // most recent first
-  // Evicted this frame: drawing recorded for later may still read them.
-  std::vector<Pixels> _dead;
+  // Evicted while this frame and the one before were recorded: drawing
+  // recorded for later may still read them.
+  std::vector<Pixels> _dead, _deadBefore;
   size_t _bytes = 0;
   int _rastersThisFrame = 0;
   long _frame = 0;

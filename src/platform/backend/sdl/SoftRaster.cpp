@@ -731,9 +731,9 @@ Batch::Batch(int threads) {
 void Batch::Record(const Item& it) {
   if (it.y1 <= it.y0) return;
   const int last = (it.y1 - 1) / kBandRows;
-  if (size_t(last) >= _bandItems.size()) _bandItems.resize(size_t(last) + 1);
-  for (int b = it.y0 / kBandRows; b <= last; ++b) _bandItems[size_t(b)].push_back(int(_items.size()));
-  _items.push_back(it);
+  if (size_t(last) >= _rec.bands.size()) _rec.bands.resize(size_t(last) + 1);
+  for (int b = it.y0 / kBandRows; b <= last; ++b) _rec.bands[size_t(b)].push_back(int(_rec.items.size()));
+  _rec.items.push_back(it);
 }
 
 Batch::~Batch() {
@@ -747,12 +747,10 @@ Batch::~Batch() {
 }
 
 void Batch::Fill(const Canvas& c, uint32_t argb) {
-  Wait();
   Record({c, {}, {}, std::max(c.clip.y0, 0), std::min(c.clip.y1, c.h), true, argb, -1});
 }
 
 void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
-  Wait();
   if (!(q.w > 0) || !(q.h > 0) || q.a == 0 || !src.pixels) return;
   // Rows within reach of the pivot, whatever the turn.
   const float dx = std::max(std::fabs(q.x - q.px), std::fabs(q.x + q.w - q.px));
@@ -765,15 +763,14 @@ void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
 }
 
 void Batch::Draw(const Canvas& c, const Shape& s) {
-  Wait();
   if (!(s.hx > 0) || !(s.hy > 0) || s.a == 0) return;
   const float reach = std::hypot(s.hx, s.hy) + s.aa + 2;
   const int top = std::max(c.clip.y0, 0), bottom = std::min(c.clip.y1, c.h);
   if (!(s.cy + reach > float(top) && s.cy - reach < float(bottom))) return;  // also drops NaN
   const int y0 = std::max(top, int(std::max(s.cy - reach, float(top)))),
             y1 = std::min(bottom, int(s.cy + reach) + 1);
-  Record({c, {}, {}, y0, y1, false, 0, int(_shapes.size())});
-  _shapes.push_back(s);
+  Record({c, {}, {}, y0, y1, false, 0, int(_rec.shapes.size())});
+  _rec.shapes.push_back(s);
 }
 
 const PreparedQuad* Batch::Prepared(size_t i, PreparedQuad& local) {
@@ -781,7 +778,7 @@ const PreparedQuad* Batch::Prepared(size_t i, PreparedQuad& local) {
   uint8_t seen = state.load(std::memory_order_acquire);
   if (seen == 2) return &_prepared[i];
   if (seen == 3) return nullptr;
-  const Item& it = _items[i];
+  const Item& it = _draw.items[i];
   if (seen == 0 && state.compare_exchange_strong(seen, 1, std::memory_order_acq_rel)) {
     const bool draws = PrepareQuad(it.c, it.src, it.q, _prepared[i]);
     state.store(draws ? 2 : 3, std::memory_order_release);
@@ -797,10 +794,10 @@ void Batch::Work() {
   const int bands = (_rows + kBandRows - 1) / kBandRows;
   PreparedQuad local;
   for (int b = _nextBand++; b < bands; b = _nextBand++) {
-    if (size_t(b) >= _bandItems.size()) continue;
+    if (size_t(b) >= _draw.bands.size()) continue;
     const int r0 = b * kBandRows, r1 = std::min(_rows, r0 + kBandRows);
-    for (const int i : _bandItems[size_t(b)]) {
-      const Item& it = _items[size_t(i)];
+    for (const int i : _draw.bands[size_t(b)]) {
+      const Item& it = _draw.items[size_t(i)];
       if (!it.fill && it.shape < 0) {
         if (const PreparedQuad* p = Prepared(size_t(i), local)) DrawPrepared(it.c, *p, r0, r1);
         continue;
@@ -811,7 +808,7 @@ void Batch::Work() {
       if (it.fill)
         soft::Fill(c, it.argb);
       else
-        DrawShape(c, _shapes[size_t(it.shape)]);
+        DrawShape(c, _draw.shapes[size_t(it.shape)]);
     }
   }
 }
@@ -832,28 +829,30 @@ void Batch::Loop() {
 
 bool Batch::Begin() {
   Wait();
-  if (_items.empty()) return false;
+  if (_rec.items.empty()) return false;
+  std::swap(_rec, _draw);  // the drawn side was emptied by its wait, capacity kept
+  const size_t n = _draw.items.size();
   _rows = 0;
-  for (const Item& it : _items) _rows = std::max(_rows, it.c.h);
+  for (const Item& it : _draw.items) _rows = std::max(_rows, it.c.h);
   _nextBand = 0;
-  if (_prepared.size() < _items.size()) _prepared.resize(_items.size());
-  if (_stateSize < _items.size()) {
-    _stateSize = std::max(_items.size(), _stateSize * 2);
+  if (_prepared.size() < n) _prepared.resize(n);
+  if (_stateSize < n) {
+    _stateSize = std::max(n, _stateSize * 2);
     _state = std::make_unique<std::atomic<uint8_t>[]>(_stateSize);
   }
-  for (size_t i = 0; i < _items.size(); ++i) _state[i].store(0, std::memory_order_relaxed);
+  for (size_t i = 0; i < n; ++i) _state[i].store(0, std::memory_order_relaxed);
   return true;
 }
 
 void Batch::Forget() {
-  _items.clear();
-  _shapes.clear();
-  for (std::vector<int>& band : _bandItems) band.clear();
+  _draw.items.clear();
+  _draw.shapes.clear();
+  for (std::vector<int>& band : _draw.bands) band.clear();
 }
 
 void Batch::Run() {
   if (!Begin()) return;
-  if (_workers.empty() || _items.size() < 4) {
+  if (_workers.empty() || _draw.items.size() < 4) {
     Work();
   } else {
     {
@@ -870,7 +869,7 @@ void Batch::Run() {
 }
 
 void Batch::Start() {
-  if (_workers.empty() || _items.size() < 4) {
+  if (_workers.empty() || _rec.items.size() < 4) {
     Run();
     return;
   }

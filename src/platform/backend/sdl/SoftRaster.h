@@ -113,13 +113,14 @@ class Batch {
   // Draws everything recorded and forgets it.
   void Run();
   // Hands what was recorded to the worker threads and returns at once, so
-  // the caller can get on with other work while the pixels are drawn; the
-  // canvas and the images must then be left alone until Wait. The next
-  // recording waits by itself. Without workers it draws at once.
+  // the caller can get on with other work, recording the next frame
+  // included, while the pixels are drawn; the canvas and the images must be
+  // left alone until Wait, or the next Start or Run, which wait first.
+  // Without workers it draws at once.
   void Start();
   // Returns once a started drawing is done (at once when none is).
   void Wait();
-  bool empty() const { return _items.empty(); }
+  bool empty() const { return _rec.items.empty(); }
 
  private:
   struct Item {
@@ -129,11 +130,12 @@ class Batch {
     int y0, y1;  // rows it may touch
     bool fill;
     uint32_t argb;
-    int shape = -1;  // into _shapes
+    int shape = -1;  // into the shapes recorded with it
   };
   void Work();
   void Loop();
-  // Readies the recorded items for the bands; false when there are none.
+  // Waits for the last drawing, then hands over what was recorded and readies
+  // it for the bands; false when there is nothing.
   bool Begin();
   void Forget();
   void Record(const Item& it);
@@ -141,10 +143,14 @@ class Batch {
   // nullptr: nothing of it is drawn.
   const PreparedQuad* Prepared(size_t i, PreparedQuad& local);
 
-  std::vector<Item> _items;
-  std::vector<Shape> _shapes;
-  std::vector<std::vector<int>> _bandItems;  // per band, the items reaching it, in order
-  std::vector<PreparedQuad> _prepared;       // by item
+  struct Recorded {
+    std::vector<Item> items;
+    std::vector<Shape> shapes;
+    std::vector<std::vector<int>> bands;  // per band, the items reaching it, in order
+  };
+  Recorded _rec;                        // being recorded
+  Recorded _draw;                       // being drawn
+  std::vector<PreparedQuad> _prepared;  // by item of _draw
   // By item: 0 not prepared, 1 being prepared, 2 ready, 3 draws nothing.
   std::unique_ptr<std::atomic<uint8_t>[]> _state;
   size_t _stateSize = 0;
