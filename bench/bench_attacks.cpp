@@ -44,7 +44,7 @@ void BM_AttackFrame(benchmark::State& state) {
     root->transform()->SetPosition(
         {-2.5f + 5.0f * static_cast<float>(i % 10) / 9, 1 + 0.5f * static_cast<float>(i / 10), 0});
     GameObject* body = CreateGameObject("Body", root->transform());
-    body->tag = "Enemy";
+    body->SetTag("Enemy");
     auto* eb = body->AddComponent<EnemyBehaviour>();
     eb->health = 1e12f;
     eb->moveSpeed = 0;

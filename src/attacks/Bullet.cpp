@@ -38,11 +38,6 @@ EnemyCache& Cache() {
 
 bool IsLiveObject(const GameObject* g) { return g && !g->isDestroyed() && g->activeInHierarchy(); }
 
-void VisitObjects(GameObject* g, const std::function<void(GameObject*)>& fn) {
-  fn(g);
-  for (Transform* c : g->transform()->children()) VisitObjects(c->gameObject(), fn);
-}
-
 // Where each enemy stands, for the hundreds of distance tests of a frame.
 // Enemy transforms are watched: until one of them changes, the positions are
 // read straight from the arrays, and then only the changed ones are read
@@ -208,20 +203,23 @@ void Bullet::Update() {
 }
 
 Vec3 Bullet::FindDirectionToClosestEnemy(Vec3 origin) {
+  // From the tag's own list, not a walk of the scene (thousands of damage
+  // numbers); equal distances go to the first in the scene's order, as a walk
+  // would find them.
   Vec3 dir{0, 1, 0};
   float best = 1.0f;
-  bool found = false;
-  for (auto& root : Engine::scene().roots())
-    VisitObjects(root.get(), [&](GameObject* g) {
-      if (!g->CompareTag("Enemy") || !IsLiveObject(g)) return;
-      float d = AttackMath::Dist(origin, g->transform()->position());
-      if (d > 1.0f) return;
-      if (!found || d < best) {
-        found = true;
-        best = d;
-        dir = AttackMath::Dir(origin, g->transform()->position());
-      }
-    });
+  const GameObject* nearest = nullptr;
+  const Scene* scene = &Engine::scene();
+  for (GameObject* g : GameObject::Tagged("Enemy")) {
+    if (g->scene() != scene || !IsLiveObject(g)) continue;
+    const float d = AttackMath::Dist(origin, g->transform()->position());
+    if (d > 1.0f) continue;
+    if (!nearest || d < best || (d == best && g->ComesBefore(*nearest))) {
+      nearest = g;
+      best = d;
+      dir = AttackMath::Dir(origin, g->transform()->position());
+    }
+  }
   return dir;
 }
 

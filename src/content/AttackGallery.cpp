@@ -33,7 +33,7 @@ GameObject* StandInEnemy() {
   GameObject* root = CreateTemplate("Enemy_StandIn");
   root->AddComponent<Rigidbody2D>()->SetKinematic(true);
   GameObject* body = CreateTemplate("Body", root->transform());
-  body->tag = "Enemy";
+  body->SetTag("Enemy");
   auto* sr = body->AddComponent<SpriteRenderer>();
   sr->sprite = "enemies/goblin.svg";
   sr->size = {0.55f, 0.55f};

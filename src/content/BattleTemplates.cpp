@@ -42,7 +42,7 @@ GameObject* BuildEnemy(const std::string& name, const EnemyLook& look) {
   auto* rb = root->AddComponent<Rigidbody2D>();
   rb->SetKinematic(true);
   GameObject* body = CreateTemplate("Body", root->transform());
-  body->tag = "Enemy";
+  body->SetTag("Enemy");
   auto* sr = body->AddComponent<SpriteRenderer>();
   sr->sprite = look.sprite;
   sr->size = {look.size, look.size};

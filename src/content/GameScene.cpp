@@ -142,7 +142,7 @@ void BuildBattleScene(BattleContent& content) {
   // carries it up over the field in the weapon phase and down onto this line
   // for the fight, so the fortress shows in both.
   GameObject* fortress = CreateGameObject("Fortress");
-  fortress->tag = "Fortress";
+  fortress->SetTag("Fortress");
   fortress->transform()->SetPosition({0, -0.02f, 1});
   auto* fcol = fortress->AddComponent<BoxCollider2D>();
   fcol->isTrigger = true;

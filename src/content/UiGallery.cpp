@@ -118,7 +118,7 @@ Image* Panel(const char* name, Transform* parent, const RectLayout& layout, Colo
 
 void BuildUiGallery(Scene&) {
   GameObject* camObj = CreateGameObject("Main Camera");
-  camObj->tag = "MainCamera";
+  camObj->SetTag("MainCamera");
   camObj->transform()->SetPosition({0, 1, -10});
   camObj->AddComponent<Camera>()->backgroundColor = kNavy;
   CreateGameObject("EventSystem")->AddComponent<EventSystem>();

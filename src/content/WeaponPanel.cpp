@@ -148,7 +148,7 @@ GameObject* BlockTemplate() {
   Ref<GameObject>& slot = Cached("WeaponBlock");
   if (slot) return slot.get();
   GameObject* g = Centered(true, "Block", nullptr, {140, 140});
-  g->tag = "dragProxy";
+  g->SetTag("dragProxy");
   Image* img = AddImage(g, "grid/piece_block_blue.svg", true);
   img->fillMethod = FillMethod::Vertical;
   img->fillOrigin = 0;

@@ -465,7 +465,7 @@ using CloneState = EngineAccess::CloneState;
 GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Scene* scene, CloneState& st) {
   auto owned = std::make_unique<GameObject>(src->name);
   GameObject* g = owned.get();
-  g->tag = src->tag;
+  g->SetTag(src->tag());
   g->layer = src->layer;
   g->_activeSelf = src->_activeSelf;
   g->_scene = scene;
@@ -604,7 +604,7 @@ GameObject* FindWithTag(std::string_view tag) {
   for (auto& r : Engine::scene().roots())
     if (r->VisitDepthFirst(
             [&](const GameObject* g) {
-              if (g->tag == tag && g->activeInHierarchy()) found = const_cast<GameObject*>(g);
+              if (g->CompareTag(tag) && g->activeInHierarchy()) found = const_cast<GameObject*>(g);
               return found != nullptr;
             },
             false))

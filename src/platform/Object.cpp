@@ -370,7 +370,77 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
   _components.push_back(std::move(t));
 }
 
+namespace {
+
+constexpr std::string_view kUntagged = "Untagged";
+
+// A handful of tags in a game: a short list beats hashing.
+std::vector<std::pair<std::string, std::vector<GameObject*>>>& TagLists() {
+  static auto* lists = new std::vector<std::pair<std::string, std::vector<GameObject*>>>();
+  return *lists;
+}
+
+std::vector<GameObject*>* ListOf(std::string_view tag, bool make) {
+  auto& lists = TagLists();
+  for (auto& [t, list] : lists)
+    if (t == tag) return &list;
+  if (!make) return nullptr;
+  return &lists.emplace_back(std::string(tag), std::vector<GameObject*>()).second;
+}
+
+// Where an object lies in a depth-first walk: its root's place among the
+// scene's roots, then its place among each parent's children.
+std::vector<size_t> WalkPath(const GameObject& g) {
+  std::vector<size_t> path;
+  const Transform* t = g.transform();
+  for (const Transform* p = t->parent(); p; t = p, p = p->parent()) {
+    const auto& kids = p->children();
+    path.push_back(size_t(std::find(kids.begin(), kids.end(), t) - kids.begin()));
+  }
+  const Scene* scene = t->gameObject()->scene();
+  size_t at = 0;
+  if (scene) {
+    const auto& roots = scene->roots();
+    while (at < roots.size() && roots[at].get() != t->gameObject()) ++at;
+  }
+  path.push_back(at);
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+void GameObject::SetTag(std::string tag) {
+  if (tag == _tag) return;
+  if (_tag != kUntagged) {
+    std::vector<GameObject*>& list = *ListOf(_tag, false);
+    GameObject* last = list.back();
+    list[_tagSlot] = last;
+    last->_tagSlot = _tagSlot;
+    list.pop_back();
+  }
+  _tag = std::move(tag);
+  if (_tag != kUntagged) {
+    std::vector<GameObject*>& list = *ListOf(_tag, true);
+    _tagSlot = list.size();
+    list.push_back(this);
+  }
+}
+
+const std::vector<GameObject*>& GameObject::Tagged(std::string_view tag) {
+  static const std::vector<GameObject*> kNone;
+  const std::vector<GameObject*>* list = tag == kUntagged ? nullptr : ListOf(tag, false);
+  return list ? *list : kNone;
+}
+
+bool GameObject::ComesBefore(const GameObject& other) const {
+  if (this == &other) return false;
+  const std::vector<size_t> a = WalkPath(*this), b = WalkPath(other);
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
 GameObject::~GameObject() {
+  SetTag(std::string(kUntagged));
   // Children first so their transforms never point at a dead parent.
   _ownedChildren.clear();
   _transform->_children.clear();

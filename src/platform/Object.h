@@ -311,9 +311,16 @@ class GameObject final : public Object {
   GameObject(const GameObject&) = delete;
 
   std::string name;
-  std::string tag = "Untagged";
   int layer = 0;
-  bool CompareTag(std::string_view t) const { return tag == t; }
+  const std::string& tag() const { return _tag; }
+  void SetTag(std::string tag);
+  bool CompareTag(std::string_view t) const { return _tag == t; }
+  // Every object carrying `tag`, in no set order, templates and other scenes
+  // included; "Untagged" is not kept. A search by tag need not walk the scene.
+  static const std::vector<GameObject*>& Tagged(std::string_view tag);
+  // Whether this comes before `other` in a depth-first walk of their scene's
+  // roots (an object before its children); false for objects of different trees.
+  bool ComesBefore(const GameObject& other) const;
 
   Transform* transform() const { return _transform; }
   Scene* scene() const { return _scene; }
@@ -408,6 +415,8 @@ class GameObject final : public Object {
   mutable bool _cachedActive = true;
   mutable uint64_t _cachedEpoch = 0;
   static uint64_t _activityEpoch;
+  std::string _tag = "Untagged";
+  size_t _tagSlot = 0;  // in the list of its tag
 };
 
 inline Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }

@@ -35,7 +35,7 @@ class AttackTest : public EngineTest {
     GameObject* root = CreateGameObject("EnemyRoot");
     root->transform()->SetPosition(pos);
     GameObject* body = CreateGameObject("Body", root->transform());
-    body->tag = "Enemy";
+    body->SetTag("Enemy");
     auto* eb = body->AddComponent<EnemyBehaviour>();
     eb->health = health;
     eb->moveSpeed = 0;
