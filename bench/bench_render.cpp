@@ -123,6 +123,7 @@ void Run(benchmark::State& state, gk::DrawList (*make)(long)) {
     const gk::DrawList list = make(frame++);
     state.ResumeTiming();
     backend->Present(list);
+    backend->Finish();  // its pixels, not just their recording
   }
   state.SetItemsProcessed(state.iterations());
 }

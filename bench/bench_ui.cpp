@@ -98,6 +98,7 @@ void BM_UiFrameBuildAndPresent(benchmark::State& state) {
     for (auto _ : state) {
       screen.Frame(frame++, list);
       backend->Present(list);
+      backend->Finish();
     }
   }
   UiBackend::Set(nullptr);
