@@ -113,8 +113,6 @@ std::vector<EnemyBehaviour*> Bullet::LiveEnemies() {
   return out;
 }
 
-bool Bullet::IsLive(const Transform* t) { return t && IsLiveObject(t->gameObject()); }
-
 void DamageEnemyAt(Transform* target, float amount) {
   if (!target) return;
   if (auto* eb = target->gameObject()->GetComponent<EnemyBehaviour>()) eb->ApplyDamage(amount);

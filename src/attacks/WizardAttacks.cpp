@@ -245,14 +245,14 @@ Routine Bullet::WindPushRoutine() {
     Ref<EnemyBehaviour> enemy;
     Ref<GameObject> body;
     Vec3 start;
-    float goal;
+    float rise;
   };
   std::vector<Lift> lifts;
   for (EnemyBehaviour* e : all) {
     if (!IsLive(e->transform())) continue;
     GameObject* body = e->owner() ? e->owner() : e->gameObject();
     Vec3 start = body->transform()->position();
-    lifts.push_back({e, body, start, start.y + 2.0f});
+    lifts.push_back({e, body, start, (start.y + 2.0f) - start.y});
   }
   float t = 0;
   while (true) {
@@ -263,7 +263,7 @@ Routine Bullet::WindPushRoutine() {
       EnemyBehaviour* enemy = l.enemy.get();
       GameObject* body = l.body.get();
       if (!enemy || !body || !IsLive(enemy->transform())) continue;
-      body->transform()->SetPosition({l.start.x, l.start.y + e * (l.goal - l.start.y), l.start.z});
+      body->transform()->SetPosition({l.start.x, l.start.y + e * l.rise, l.start.z});
     }
     co_await WaitFrame();
     if (t >= 1) break;

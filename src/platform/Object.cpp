@@ -83,12 +83,18 @@ Transform::Affine Transform::Affine::Inverse() const {
   return r;
 }
 
-void Transform::MarkDirty() {
-  if (_dirty) return;  // the children are dirty too, and already counted
-  _dirty = true;
-  ++_changes;
-  if (_watched) ++_watchedChanges;
-  for (Transform* c : _children) c->MarkDirty();
+void Transform::MarkTreeDirty(bool linear) {
+  if (!_dirty) {
+    _dirty = true;
+    ++_changes;
+    if (_watched) ++_watchedChanges;
+  }
+  if (linear || isRect) {
+    _worldLinearValid = false;
+    for (Transform* c : _children) c->MarkDirty();
+  } else {
+    for (Transform* c : _children) c->MarkMoved();
+  }
 }
 
 Rect Transform::rect() const {
@@ -111,19 +117,14 @@ Vec2 Transform::AnchorReference() const {
   return pr.min() + pr.size() * a;
 }
 
-Vec3 Transform::localPosition() const {
-  if (!isRect) return _localPos;
+Vec3 Transform::RectLocalPosition() const {
   Vec2 p = AnchorReference() + _anchoredPos;
   return {p.x, p.y, _localPos.z};
 }
 
-void Transform::SetLocalPosition(Vec3 p) {
-  if (isRect) {
-    _anchoredPos = Vec2{p.x, p.y} - AnchorReference();
-    _localPos.z = p.z;
-  } else {
-    _localPos = p;
-  }
+void Transform::SetRectLocalPosition(Vec3 p) {
+  _anchoredPos = Vec2{p.x, p.y} - AnchorReference();
+  _localPos.z = p.z;
   _localValid = false;
   MarkDirty();
 }
@@ -131,44 +132,41 @@ void Transform::SetLocalPosition(Vec3 p) {
 const Transform::Affine& Transform::Recompute() const {
   // A rect's local position follows its parent's size, so it is made afresh.
   if (isRect || !_localValid) {
-    if (_localRotZ != _trigDeg) {  // most transforms never turn, or turn rarely
-      const float r = _localRotZ * kDeg2Rad;
-      _cos = std::cos(r);
-      _sin = std::sin(r);
-      _trigDeg = _localRotZ;
+    if (isRect || !_linearValid) {
+      if (_localRotZ != _trigDeg) {  // most transforms never turn, or turn rarely
+        const float r = _localRotZ * kDeg2Rad;
+        _cos = std::cos(r);
+        _sin = std::sin(r);
+        _trigDeg = _localRotZ;
+      }
+      const float cs = _cos, sn = _sin;
+      _local.a = cs * _localScale.x;
+      _local.b = sn * _localScale.x;
+      _local.c = -sn * _localScale.y;
+      _local.d = cs * _localScale.y;
+      _linearValid = !isRect;
     }
-    const float cs = _cos, sn = _sin;
-    _local.a = cs * _localScale.x;
-    _local.b = sn * _localScale.x;
-    _local.c = -sn * _localScale.y;
-    _local.d = cs * _localScale.y;
     const Vec3 lp = localPosition();
     _local.tx = lp.x;
     _local.ty = lp.y;
     _local.z = lp.z;
     _localValid = !isRect;
   }
-  _world = _parent ? _parent->localToWorld() * _local : _local;
+  if (!_parent) {
+    _world = _local;
+  } else if (_worldLinearValid && !isRect) {
+    // The same sums as the full product, so the floats come out the same.
+    const Affine& p = _parent->localToWorld();
+    _world.tx = p.a * _local.tx + p.c * _local.ty + p.tx;
+    _world.ty = p.b * _local.tx + p.d * _local.ty + p.ty;
+    _world.z = p.z + _local.z;
+  } else {
+    _world = _parent->localToWorld() * _local;
+  }
+  _worldLinearValid = !isRect;
   _dirty = false;
   _inverseValid = false;
   return _world;
-}
-
-const Transform::Affine& Transform::worldToLocal() const {
-  const Affine& w = localToWorld();
-  if (!_inverseValid) {
-    _inverse = w.Inverse();
-    _inverseValid = true;
-  }
-  return _inverse;
-}
-
-void Transform::SetPosition(Vec3 p) {
-  if (_parent) {
-    SetLocalPosition(_parent->worldToLocal().Apply(p));
-  } else {
-    SetLocalPosition(p);
-  }
 }
 
 // A world step is a local step through the parent's inverse, without
@@ -186,7 +184,10 @@ void Transform::Translate(Vec3 d) {
     _localPos += Vec3{step.x, step.y, 0};
   _localPos.z += d.z;
   _localValid = false;
-  MarkDirty();
+  if (isRect)
+    MarkDirty();
+  else
+    MarkMoved();
 }
 
 float Transform::rotationZ() const {
@@ -453,18 +454,13 @@ GameObject* GameObject::parentObject() const {
   return _transform->_parent ? _transform->_parent->gameObject() : nullptr;
 }
 
-// Queried for every object many times a frame but changed rarely: each answer
-// is kept until any activity in the world changes (a new epoch).
-uint64_t GameObject::_activityEpoch = 1;
-
 bool GameObject::ComputeActiveInHierarchy() const {
   for (const GameObject* g = this; g; g = g->parentObject())
     if (!g->_activeSelf) return false;
   return true;
 }
 
-bool GameObject::activeInHierarchy() const {
-  if (_cachedEpoch == _activityEpoch) return _cachedActive;
+bool GameObject::RefreshActiveInHierarchy() const {
   bool active = ComputeActiveInHierarchy();
   _cachedActive = active;
   _cachedEpoch = _activityEpoch;

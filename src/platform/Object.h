@@ -185,18 +185,27 @@ class Transform final : public Behaviour<Transform> {
   bool IsChildOf(const Transform* t) const;
 
   // Local space
-  Vec3 localPosition() const;
-  void SetLocalPosition(Vec3 p);
+  Vec3 localPosition() const {
+    if (!isRect) return _localPos;
+    return RectLocalPosition();
+  }
+  // Inline for plain transforms: the wind pushes set hundreds a frame.
+  void SetLocalPosition(Vec3 p) {
+    if (isRect) return SetRectLocalPosition(p);
+    _localPos = p;
+    _localValid = false;
+    MarkMoved();
+  }
   float localRotationZ() const { return _localRotZ; }
   void SetLocalRotationZ(float deg) {
     _localRotZ = deg;
-    _localValid = false;
+    _localValid = _linearValid = false;
     MarkDirty();
   }
   Vec3 localScale() const { return _localScale; }
   void SetLocalScale(Vec3 s) {
     _localScale = s;
-    _localValid = false;
+    _localValid = _linearValid = false;
     MarkDirty();
   }
 
@@ -205,7 +214,7 @@ class Transform final : public Behaviour<Transform> {
     const Affine& w = localToWorld();
     return {w.tx, w.ty, w.z};
   }
-  void SetPosition(Vec3 p);
+  void SetPosition(Vec3 p) { SetLocalPosition(_parent ? _parent->worldToLocal().Apply(p) : p); }
   float rotationZ() const;  // degrees
   void SetRotationZ(float deg);
   Vec3 lossyScale() const;
@@ -248,7 +257,11 @@ class Transform final : public Behaviour<Transform> {
   void SetSizeWithCurrentAnchors(Vec2 s);
   // World corners: bottom-left, top-left, top-right, bottom-right.
   void GetWorldCorners(Vec3 out[4]) const;
-  void MarkDirty();
+  void MarkDirty() {
+    // A dirty one has dirty children, already counted; one that only moved
+    // still has to tell them their turn or scale is stale too.
+    if (!_dirty || _worldLinearValid) MarkTreeDirty(true);
+  }
   // Grows whenever the world placement may have changed since it was last
   // read, so a cache of positions knows which entries to read again.
   uint32_t changeCount() const { return _changes; }
@@ -273,7 +286,14 @@ class Transform final : public Behaviour<Transform> {
     Affine Inverse() const;
   };
   const Affine& localToWorld() const { return _dirty ? Recompute() : _world; }
-  const Affine& worldToLocal() const;
+  const Affine& worldToLocal() const {
+    const Affine& w = localToWorld();
+    if (!_inverseValid) {
+      _inverse = w.Inverse();
+      _inverseValid = true;
+    }
+    return _inverse;
+  }
 
   friend struct EngineAccess;
 
@@ -281,6 +301,13 @@ class Transform final : public Behaviour<Transform> {
   friend class GameObject;
   friend class Engine;
   Vec2 AnchorReference() const;
+  Vec3 RectLocalPosition() const;
+  void SetRectLocalPosition(Vec3 p);
+  // Only the translation changed: the subtree keeps its turn and scale.
+  void MarkMoved() {
+    if (!_dirty) MarkTreeDirty(isRect);
+  }
+  void MarkTreeDirty(bool linear);
   const Affine& Recompute() const;
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;  // owned through GameObject
@@ -295,6 +322,11 @@ class Transform final : public Behaviour<Transform> {
   // makes its children recompute only the product.
   mutable Affine _local;
   mutable bool _localValid = false;
+  // The turn and scale parts of _local and of _world, which most changes (a
+  // move) leave as they are: a moved subtree recomputes only translations.
+  // A transform whose world part is stale has stale ones all below it.
+  mutable bool _linearValid = false;
+  mutable bool _worldLinearValid = false;
   mutable bool _dirty = true;
   mutable bool _inverseValid = false;
   uint32_t _changes = 0;
@@ -326,7 +358,11 @@ class GameObject final : public Object {
   Scene* scene() const { return _scene; }
 
   bool activeSelf() const { return _activeSelf; }
-  bool activeInHierarchy() const;
+  // Asked for every object many times a frame but changed rarely: each
+  // answer is kept until any activity in the world changes (a new epoch).
+  bool activeInHierarchy() const {
+    return _cachedEpoch == _activityEpoch ? _cachedActive : RefreshActiveInHierarchy();
+  }
   void SetActive(bool a);
   // Fired after SetActive changed activeSelf, once the subtree got its
   // OnEnable/OnDisable (traces watch boards and panels open and close).
@@ -402,6 +438,7 @@ class GameObject final : public Object {
   friend class Routines;
   void AttachComponent(std::unique_ptr<Component> c);
   bool ComputeActiveInHierarchy() const;
+  bool RefreshActiveInHierarchy() const;
   void PropagateActive(bool becameActive);
   Transform* _transform = nullptr;
   std::vector<std::unique_ptr<Component>> _components;
@@ -414,7 +451,7 @@ class GameObject final : public Object {
   bool _startedRoutines = false;  // lets routine shutdown skip objects that never ran one
   mutable bool _cachedActive = true;
   mutable uint64_t _cachedEpoch = 0;
-  static uint64_t _activityEpoch;
+  static inline uint64_t _activityEpoch = 1;
   std::string _tag = "Untagged";
   size_t _tagSlot = 0;  // in the list of its tag
 };

@@ -169,6 +169,71 @@ TEST_F(ObjectTest, TransformHierarchyMaths) {
   EXPECT_NEAR(c->transform()->lossyScale().x, 2, 1e-4);
 }
 
+// Moves recompute only translations, turns and scales the whole placement:
+// whatever the mix of changes and partial reads, every level must hold the
+// very floats a freshly built chain with the same locals gives.
+TEST_F(ObjectTest, CachedPlacementsMatchAFreshChainAfterMixedChanges) {
+  GameObject* g = CreateGameObject("g");
+  GameObject* p = CreateGameObject("p", g->transform());
+  GameObject* c = CreateGameObject("c", p->transform());
+  Transform* chain[3] = {g->transform(), p->transform(), c->transform()};
+  struct Step {
+    int level;
+    char op;  // m move, t turn, s scale, r read the level only
+    float v;
+  };
+  // Reads touch one level (and what is above it), so the levels below stay
+  // dirty into the next changes.
+  const std::vector<Step> steps = {
+      {2, 'r', 0},    {2, 'm', 0.7f},  {0, 't', -61},  {2, 'r', 0},    {1, 'r', 0},     {2, 'm', 1.3f},
+      {1, 't', 33},   {2, 'r', 0},     {0, 'm', 1.3f}, {1, 'r', 0},    {2, 'm', -1.1f}, {0, 's', 1.7f},
+      {2, 'r', 0},    {1, 'm', -2.1f}, {0, 'r', 0},    {2, 's', 0.3f}, {1, 'm', 0.9f},  {2, 'r', 0},
+      {0, 'm', 4.4f}, {1, 's', 2.2f},  {2, 'm', 0.2f}, {2, 'r', 0},    {0, 'm', 0.05f}, {1, 'm', 3.3f},
+      {1, 'r', 0},    {2, 'r', 0}};
+  auto matchesFreshChain = [&](int level, size_t step) {
+    Transform* fresh[3];
+    for (int k = 0; k < 3; ++k) {
+      fresh[k] = CreateGameObject("f", k ? fresh[k - 1] : nullptr)->transform();
+      fresh[k]->SetLocalPosition(chain[k]->localPosition());
+      fresh[k]->SetLocalRotationZ(chain[k]->localRotationZ());
+      fresh[k]->SetLocalScale(chain[k]->localScale());
+    }
+    SCOPED_TRACE("step " + std::to_string(step) + " level " + std::to_string(level));
+    const Transform::Affine& a = chain[level]->localToWorld();
+    const Transform::Affine& b = fresh[level]->localToWorld();
+    EXPECT_EQ(a.a, b.a);
+    EXPECT_EQ(a.b, b.b);
+    EXPECT_EQ(a.c, b.c);
+    EXPECT_EQ(a.d, b.d);
+    EXPECT_EQ(a.tx, b.tx);
+    EXPECT_EQ(a.ty, b.ty);
+    EXPECT_EQ(a.z, b.z);
+    Destroy(fresh[0]->gameObject());
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& st = steps[i];
+    Transform* t = chain[st.level];
+    switch (st.op) {
+      case 'm':
+        if (i % 2)
+          t->Translate({st.v, -0.5f * st.v, 0.01f});
+        else
+          t->SetPosition({st.v, st.v * 0.25f, 0.1f * st.v});
+        break;
+      case 't':
+        t->SetLocalRotationZ(st.v);
+        break;
+      case 's':
+        t->SetLocalScale({st.v, 1.5f * st.v, 1});
+        break;
+      default:
+        matchesFreshChain(st.level, i);
+        break;
+    }
+  }
+  for (int k = 0; k < 3; ++k) matchesFreshChain(k, steps.size());
+}
+
 TEST_F(ObjectTest, FindByPathSiblingOrderAndComponentSearch) {
   GameObject* root = CreateGameObject("root");
   GameObject* a = CreateGameObject("a", root->transform());
