@@ -43,6 +43,9 @@ bool IsLiveObject(const GameObject* g) { return g && !g->isDestroyed() && g->act
 // read straight from the arrays, and then only the changed ones are read
 // again. The raw pointers hold while no object has been freed since the
 // spots were made.
+// Positions are peeked, not settled: the wind pushes move every enemy
+// between most queries, and settling each would only make the next push walk
+// the enemy's children again.
 struct Spot {
   EnemyBehaviour* enemy;
   Transform* t;
@@ -70,7 +73,7 @@ const EnemySpots& Spots() {
       if (EnemyBehaviour* e = r.get()) {
         Transform* t = e->transform();
         t->SetWatched();
-        const Vec3 p = t->position();
+        const Vec3 p = t->PeekPosition();
         spots.list.push_back({e, t, t->changeCount()});
         spots.x.push_back(p.x);
         spots.y.push_back(p.y);
@@ -80,7 +83,7 @@ const EnemySpots& Spots() {
     for (size_t i = 0; i < spots.list.size(); ++i) {
       Spot& s = spots.list[i];
       if (s.t->changeCount() == s.changes) continue;
-      const Vec3 p = s.t->position();
+      const Vec3 p = s.t->PeekPosition();
       spots.x[i] = p.x;
       spots.y[i] = p.y;
       s.changes = s.t->changeCount();

@@ -86,6 +86,8 @@ class EnemyBehaviour final : public Behaviour<EnemyBehaviour> {
   void StartHitEmisson();
   void PlayHitFeedback();
   void ShowDamage(float amount);
+  // The text of a damage number: "-" then the amount in up to seven digits.
+  static std::string DamageLabel(float amount);
   int SpawnUICoins();
   void HideHitVFX();
   static Vec2 ScreenToAnchored(const Transform* container, Vec2 screenPos, const Canvas* canvas);

@@ -2,6 +2,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "audio/SoundManager.h"
 #include "battle/TweenRef.h"
@@ -100,8 +102,23 @@ void EnemyBehaviour::ShowDamage(float amount) {
   Vec3 at = (_owner ? _owner->transform()->position() : transform()->position()) + damageTextOffset;
   GameObject* g = Instantiate(damageTextPrefab.get(), at, 0, nullptr);
   if (!g) return;
-  if (auto* dt = g->GetComponent<DamageText>())
-    dt->Initialize(fmt::format("-{:.7g}", amount), Color::white());
+  if (auto* dt = g->GetComponent<DamageText>()) dt->Initialize(DamageLabel(amount), Color::white());
+}
+
+std::string EnemyBehaviour::DamageLabel(float amount) {
+  // Every hit makes one, thousands a second: whole amounts that print the
+  // same in seven digits skip the general formatter.
+  const float mag = std::fabs(amount);
+  if (mag >= 1 && mag < 1e7f && mag == std::floor(mag)) {
+    char buf[10];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    for (uint32_t v = static_cast<uint32_t>(mag); v; v /= 10) *--p = static_cast<char>('0' + v % 10);
+    if (amount < 0) *--p = '-';
+    *--p = '-';
+    return std::string(p, end);
+  }
+  return fmt::format("-{:.7g}", amount);
 }
 
 Vec2 EnemyBehaviour::ScreenToAnchored(const Transform* container, Vec2 screenPos, const Canvas* canvas) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -308,36 +309,61 @@ void Engine::FreeDetached(const std::vector<Ref<GameObject>>& refs) {
       if (p->gameObject()->_freeing) return true;
     return false;
   };
-  std::vector<GameObject*> parents;
-  std::vector<Scene*> scenes;
+  // With how many of their entries go: a sweep stops reading entries once it
+  // has met them all and moves the rest up in one go. Damage numbers die
+  // oldest first, near the front of a list of thousands.
+  std::vector<std::pair<GameObject*, size_t>> parents;
+  std::vector<std::pair<Scene*, size_t>> scenes;
+  auto count = [](auto& list, auto* key) {
+    auto it = std::find_if(list.begin(), list.end(), [key](const auto& e) { return e.first == key; });
+    if (it == list.end())
+      list.emplace_back(key, 1);
+    else
+      ++it->second;
+  };
   for (GameObject* g : doomed) {
     if (underDoomed(g)) continue;
-    if (Transform* p = g->transform()->parent()) {
-      if (std::find(parents.begin(), parents.end(), p->gameObject()) == parents.end())
-        parents.push_back(p->gameObject());
-    } else if (Scene* s = g->scene()) {
-      if (std::find(scenes.begin(), scenes.end(), s) == scenes.end()) scenes.push_back(s);
-    }
+    if (Transform* p = g->transform()->parent())
+      count(parents, p->gameObject());
+    else if (Scene* s = g->scene())
+      count(scenes, s);
   }
   std::vector<std::unique_ptr<GameObject>> dead;
-  auto sweep = [&dead](std::vector<std::unique_ptr<GameObject>>& list) {
-    size_t w = 0;
-    for (size_t r = 0; r < list.size(); ++r) {
-      if (list[r]->_freeing)
+  auto sweep = [&dead](std::vector<std::unique_ptr<GameObject>>& list, size_t left) {
+    size_t w = 0, r = 0;
+    for (; r < list.size() && left; ++r) {
+      if (list[r]->_freeing) {
         dead.push_back(std::move(list[r]));
-      else if (w != r)
+        --left;
+      } else if (w != r) {
         list[w++] = std::move(list[r]);
-      else
+      } else {
         ++w;
+      }
     }
+    if (w != r)
+      w = static_cast<size_t>(
+          std::move(list.begin() + static_cast<long>(r), list.end(), list.begin() + static_cast<long>(w)) -
+          list.begin());
+    else
+      w = list.size();
     list.resize(w);
   };
-  for (GameObject* pg : parents) {
+  for (auto [pg, n] : parents) {
     auto& sib = pg->transform()->_children;
-    std::erase_if(sib, [](const Transform* t) { return t->gameObject()->_freeing; });
-    sweep(pg->_ownedChildren);
+    size_t left = n, w = 0, r = 0;
+    for (; r < sib.size() && left; ++r) {
+      if (sib[r]->gameObject()->_freeing)
+        --left;
+      else
+        sib[w++] = sib[r];
+    }
+    if (w != r)
+      sib.erase(std::copy(sib.begin() + static_cast<long>(r), sib.end(), sib.begin() + static_cast<long>(w)),
+                sib.end());
+    sweep(pg->_ownedChildren, n);
   }
-  for (Scene* s : scenes) sweep(s->_roots);
+  for (auto [s, n] : scenes) sweep(s->_roots, n);
   // Nothing is freed yet: an object kept (in no list) must not stay marked.
   for (GameObject* g : doomed) g->_freeing = false;
   dead.clear();

@@ -84,11 +84,8 @@ Transform::Affine Transform::Affine::Inverse() const {
 }
 
 void Transform::MarkTreeDirty(bool linear) {
-  if (!_dirty) {
-    _dirty = true;
-    ++_changes;
-    if (_watched) ++_watchedChanges;
-  }
+  _dirty = true;
+  CountStaleChange();
   if (linear || isRect) {
     _worldLinearValid = false;
     for (Transform* c : _children) c->MarkDirty();
@@ -167,6 +164,15 @@ const Transform::Affine& Transform::Recompute() const {
   _dirty = false;
   _inverseValid = false;
   return _world;
+}
+
+// The translation of Recompute, by the same sums, so the floats agree.
+Vec3 Transform::PeekPosition() const {
+  if (!_dirty) return {_world.tx, _world.ty, _world.z};
+  const Vec3 lp = localPosition();
+  if (!_parent) return lp;
+  const Affine& p = _parent->localToWorld();
+  return {p.a * lp.x + p.c * lp.y + p.tx, p.b * lp.x + p.d * lp.y + p.ty, p.z + lp.z};
 }
 
 // A world step is a local step through the parent's inverse, without

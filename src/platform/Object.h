@@ -260,14 +260,25 @@ class Transform final : public Behaviour<Transform> {
   void MarkDirty() {
     // A dirty one has dirty children, already counted; one that only moved
     // still has to tell them their turn or scale is stale too.
-    if (!_dirty || _worldLinearValid) MarkTreeDirty(true);
+    if (!_dirty || _worldLinearValid)
+      MarkTreeDirty(true);
+    else
+      CountStaleChange();
   }
   // Grows whenever the world placement may have changed since it was last
-  // read, so a cache of positions knows which entries to read again.
+  // read, so a cache of positions knows which entries to read again. Changes
+  // to a stale transform count too: one read by PeekPosition stays stale.
   uint32_t changeCount() const { return _changes; }
   // A watched transform also counts its changes in one shared counter, so a
   // cache over a few hundred of them learns in one read that none moved.
   void SetWatched() { _watched = true; }
+  // Whether the world placement is stale (not worked out since a change).
+  bool isStale() const { return _dirty; }
+  // The world position as position() gives it, but leaving this transform's
+  // own placement stale (its parents are settled as usual): for caches over
+  // transforms that keep moving, where settling each read would only be
+  // undone, child by child, by the next move.
+  Vec3 PeekPosition() const;
   static uint64_t WatchedChanges() { return _watchedChanges; }
 
   struct Affine {
@@ -305,9 +316,16 @@ class Transform final : public Behaviour<Transform> {
   void SetRectLocalPosition(Vec3 p);
   // Only the translation changed: the subtree keeps its turn and scale.
   void MarkMoved() {
-    if (!_dirty) MarkTreeDirty(isRect);
+    if (!_dirty)
+      MarkTreeDirty(isRect);
+    else
+      CountStaleChange();
   }
   void MarkTreeDirty(bool linear);
+  void CountStaleChange() {
+    ++_changes;
+    if (_watched) ++_watchedChanges;
+  }
   const Affine& Recompute() const;
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;  // owned through GameObject

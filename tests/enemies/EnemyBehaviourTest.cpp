@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "audio/SoundManager.h"
 #include "enemies/DamageText.h"
 #include "enemies/EnemyTarget.h"
@@ -165,6 +167,26 @@ TEST_F(EnemyBehaviourTest, DamageNumbersReadTheAmountInGeneralFormat) {
   EXPECT_EQ(shown, (std::vector<std::string>{"-10", "-7.5"}));
   Seconds(1.6f);
   EXPECT_TRUE(FindObjectsOfType<DamageText>().empty());
+}
+
+// Whole amounts take a short cut; it must print what the general format
+// does, at its edges too (seven digits, sign, zero, fractions, exponents).
+TEST(DamageLabel, ReadsLikeSevenDigitGeneralFormat) {
+  const std::pair<float, const char*> cases[] = {
+      {1, "-1"},
+      {10, "-10"},
+      {7.5f, "-7.5"},
+      {9999999, "-9999999"},
+      {10000000, "-1e+07"},
+      {12345678, "-1.234568e+07"},
+      {0, "-0"},
+      {-0.0f, "--0"},
+      {-3, "--3"},
+      {0.5f, "-0.5"},
+      {1.0f / 3, "-0.3333333"},
+      {1e12f, "-1e+12"},
+  };
+  for (const auto& [amount, text] : cases) EXPECT_EQ(EnemyBehaviour::DamageLabel(amount), text) << amount;
 }
 
 TEST_F(EnemyBehaviourTest, EnemyZoneListsEachEnemyOnceAndDropsTheDying) {

@@ -179,7 +179,7 @@ TEST_F(ObjectTest, CachedPlacementsMatchAFreshChainAfterMixedChanges) {
   Transform* chain[3] = {g->transform(), p->transform(), c->transform()};
   struct Step {
     int level;
-    char op;  // m move, t turn, s scale, r read the level only
+    char op;  // m move, t turn, s scale, r read the level only, p peek at it
     float v;
   };
   // Reads touch one level (and what is above it), so the levels below stay
@@ -189,8 +189,9 @@ TEST_F(ObjectTest, CachedPlacementsMatchAFreshChainAfterMixedChanges) {
       {1, 't', 33},   {2, 'r', 0},     {0, 'm', 1.3f}, {1, 'r', 0},    {2, 'm', -1.1f}, {0, 's', 1.7f},
       {2, 'r', 0},    {1, 'm', -2.1f}, {0, 'r', 0},    {2, 's', 0.3f}, {1, 'm', 0.9f},  {2, 'r', 0},
       {0, 'm', 4.4f}, {1, 's', 2.2f},  {2, 'm', 0.2f}, {2, 'r', 0},    {0, 'm', 0.05f}, {1, 'm', 3.3f},
-      {1, 'r', 0},    {2, 'r', 0}};
-  auto matchesFreshChain = [&](int level, size_t step) {
+      {1, 'r', 0},    {2, 'r', 0},     {2, 'm', 0.6f}, {2, 'p', 0},    {0, 'm', -0.4f}, {2, 'p', 0},
+      {1, 't', 12},   {2, 'p', 0},     {2, 'r', 0},    {1, 'p', 0},    {2, 'p', 0}};
+  auto matchesFreshChain = [&](int level, size_t step, bool peek = false) {
     Transform* fresh[3];
     for (int k = 0; k < 3; ++k) {
       fresh[k] = CreateGameObject("f", k ? fresh[k - 1] : nullptr)->transform();
@@ -199,6 +200,14 @@ TEST_F(ObjectTest, CachedPlacementsMatchAFreshChainAfterMixedChanges) {
       fresh[k]->SetLocalScale(chain[k]->localScale());
     }
     SCOPED_TRACE("step " + std::to_string(step) + " level " + std::to_string(level));
+    if (peek) {
+      // A peek gives the settled position and leaves a stale transform stale.
+      const bool stale = chain[level]->isStale();
+      EXPECT_EQ(chain[level]->PeekPosition(), fresh[level]->position());
+      EXPECT_EQ(chain[level]->isStale(), stale);
+      Destroy(fresh[0]->gameObject());
+      return;
+    }
     const Transform::Affine& a = chain[level]->localToWorld();
     const Transform::Affine& b = fresh[level]->localToWorld();
     EXPECT_EQ(a.a, b.a);
@@ -227,11 +236,40 @@ TEST_F(ObjectTest, CachedPlacementsMatchAFreshChainAfterMixedChanges) {
         t->SetLocalScale({st.v, 1.5f * st.v, 1});
         break;
       default:
-        matchesFreshChain(st.level, i);
+        matchesFreshChain(st.level, i, st.op == 'p');
         break;
     }
   }
   for (int k = 0; k < 3; ++k) matchesFreshChain(k, steps.size());
+}
+
+// A cache that peeks leaves its transforms stale; every later change must
+// still reach its change count and the shared counter.
+TEST_F(ObjectTest, WatchedCounterSeesChangesToStaleTransforms) {
+  GameObject* body = CreateGameObject("body");
+  GameObject* e = CreateGameObject("e", body->transform());
+  Transform* t = e->transform();
+  t->SetWatched();
+  (void)t->position();
+  const uint32_t changes = t->changeCount();
+  const auto moved = [&](const char* what, auto change) {
+    const uint64_t before = Transform::WatchedChanges();
+    const uint32_t own = t->changeCount();
+    change();
+    EXPECT_GT(Transform::WatchedChanges(), before) << what;
+    EXPECT_GT(t->changeCount(), own) << what;
+  };
+  moved("the parent moves while it is settled", [&] { body->transform()->Translate({0.5f, 0, 0}); });
+  EXPECT_EQ(t->PeekPosition(), (Vec3{0.5f, 0, 0}));
+  EXPECT_TRUE(t->isStale());
+  moved("the parent moves again", [&] { body->transform()->SetPosition({1, 2, 0}); });
+  moved("it moves itself", [&] { t->SetLocalPosition({0, 1, 0}); });
+  moved("the parent turns", [&] { body->transform()->SetLocalRotationZ(90); });
+  moved("it scales", [&] { t->SetLocalScale({2, 2, 1}); });
+  EXPECT_GE(t->changeCount(), changes + 5) << "each change counts, stale or not";
+  const Vec3 peeked = t->PeekPosition();
+  EXPECT_EQ(peeked, t->position());
+  EXPECT_FALSE(t->isStale());
 }
 
 TEST_F(ObjectTest, FindByPathSiblingOrderAndComponentSearch) {
