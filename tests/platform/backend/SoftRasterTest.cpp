@@ -240,9 +240,27 @@ std::vector<uint32_t> MixedTexels(size_t n, uint32_t seed) {
   return t;
 }
 
-// The four-pixel path must draw exactly what the one-pixel path draws, on
-// every blend, tint, filter and pie, at odd widths and ragged clip edges.
+// The ways a frame can be drawn: eight, four or one pixel at a time.
+enum class Path { Eight, Four, One };
+constexpr Path kPaths[] = {Path::Eight, Path::Four, Path::One};
+const char* Name(Path p) { return p == Path::Eight ? "eight" : p == Path::Four ? "four" : "one"; }
+
+// Switches to `p`; false where this CPU has no such path.
+bool Use(Path p) {
+  soft::UseScalarPath(p == Path::One);
+  const bool wide = soft::UseWidePath(p == Path::Eight);
+  return wide || p != Path::Eight;
+}
+
+// Back to the default path, also when a test stops halfway.
+struct PathGuard {
+  ~PathGuard() { Use(Path::Eight); }
+};
+
+// The vector paths must draw exactly what the one-pixel path draws, on every
+// blend, tint, filter and pie, at odd widths and ragged clip edges.
 TEST(SoftRasterTest, VectorAndScalarPathsDrawTheSame) {
+  PathGuard guard;
   constexpr int kW = 37, kH = 29;
   const std::vector<uint32_t> tex = MixedTexels(13 * 11, 7);
   const soft::Image img{tex.data(), 13, 11, 13, false};
@@ -267,18 +285,50 @@ TEST(SoftRasterTest, VectorAndScalarPathsDrawTheSame) {
     if (i % 5 == 2) q.r = 200, q.b = 30;
     q.filter = i % 7 == 0 ? soft::Filter::Bilinear : soft::Filter::Nearest;
     if (i % 9 == 4) q.sector = {true, float(i), float(30 + i % 300), i % 2 == 0};
-    std::vector<uint32_t> vec = bg, one = bg;
-    soft::Canvas c{vec.data(), kW, kH, kW, {0, 0, kW, kH}};
-    if (i % 8 == 6) c.clip = {3, 2, 30, 27};
-    soft::DrawQuad(c, img, q);
-    c.pixels = one.data();
-    soft::UseScalarPath(true);
-    soft::DrawQuad(c, img, q);
-    soft::UseScalarPath(false);
-    ASSERT_EQ(vec, one);
-    drawn += vec != bg;
+    soft::IRect clip{0, 0, kW, kH};
+    if (i % 8 == 6) clip = {3, 2, 30, 27};
+    std::vector<uint32_t> one;
+    for (const Path p : {Path::One, Path::Four, Path::Eight}) {
+      if (!Use(p)) continue;
+      std::vector<uint32_t> px = bg;
+      soft::DrawQuad({px.data(), kW, kH, kW, clip}, img, q);
+      if (p == Path::One)
+        one = px;
+      else
+        ASSERT_EQ(px, one) << Name(p);
+    }
+    drawn += one != bg;
   }
   EXPECT_GT(drawn, 300);  // the cases do reach the frame
+}
+
+// Straight-colour runs too, translucent and additive, at widths around the
+// group sizes, square and rounded.
+TEST(SoftRasterTest, ShapeRunsDrawTheSameOnEveryPath) {
+  PathGuard guard;
+  constexpr int kW = 23, kH = 9;
+  const std::vector<uint32_t> bg = MixedTexels(size_t(kW) * kH, 11);
+  for (int i = 0; i < 80; ++i) {
+    SCOPED_TRACE(i);
+    soft::Shape s;
+    s.cx = float(i % 5) + float(1 + i % 21) / 2 + float(i % 7) * 0.13f, s.cy = 4.1f + float(i % 4) * 0.2f;
+    s.hx = float(1 + i % 21) / 2 + float(i % 3) * 0.17f, s.hy = i % 2 ? 3.3f : 2;
+    if (i % 3 == 2) s.radius = float(i % 4) * 0.7f, s.aa = i % 5 == 0 ? 2.5f : 1;
+    s.r = uint8_t(i * 41), s.g = uint8_t(200 - i), s.b = uint8_t(i * 7);
+    s.a = i % 4 == 0 ? 255 : uint8_t(30 + i * 5);
+    s.blend = i % 3 == 1 ? soft::Blend::Add : soft::Blend::Alpha;
+    std::vector<uint32_t> one;
+    for (const Path p : {Path::One, Path::Four, Path::Eight}) {
+      if (!Use(p)) continue;
+      std::vector<uint32_t> px = bg;
+      soft::DrawShape({px.data(), kW, kH, kW, {0, 0, kW, kH}}, s);
+      if (p == Path::One)
+        one = px;
+      else
+        ASSERT_EQ(px, one) << Name(p);
+    }
+    ASSERT_NE(one, bg);
+  }
 }
 
 // A cropped source is read only inside its rectangle, however the quad is
@@ -291,6 +341,7 @@ TEST(SoftRasterTest, TurnedSpansReadOnlyTheSourceRectangle) {
     for (int x = crop.x0; x < crop.x1; ++x)
       tex[size_t(y) * kTw + size_t(x)] = 0xFF000000u | uint32_t(x * 11) << 16 | uint32_t(y * 13);
   const soft::Image img{tex.data(), kTw, kTh, kTw, true};
+  PathGuard guard;
   const float turns[] = {0.1f, -0.15f, 5, 44, 89.9f, 90.1f, 135, 179.85f, 180.2f, 269.9f, 301};
   int drawn = 0;
   for (const float turn : turns)
@@ -305,19 +356,18 @@ TEST(SoftRasterTest, TurnedSpansReadOnlyTheSourceRectangle) {
       q.rotationDeg = turn;
       q.flipX = variant & 1, q.flipY = (variant & 2) != 0;
       q.filter = variant == 5 ? soft::Filter::Bilinear : soft::Filter::Nearest;
-      for (const bool scalar : {false, true}) {
+      for (const Path path : kPaths) {
+        if (!Use(path)) continue;
         std::vector<uint32_t> px(size_t(kW) * kH, kBg);
         soft::Canvas c{px.data(), kW, kH, kW, {0, 0, kW, kH}};
         if (variant >= 6) c.clip = {17, 9, 44, 40};  // cuts through the quad
-        soft::UseScalarPath(scalar);
         soft::DrawQuad(c, img, q);
-        soft::UseScalarPath(false);
         for (size_t p = 0; p < px.size(); ++p)
-          ASSERT_EQ(px[p] & 0xFF00, 0u) << "pixel " << p << (scalar ? " scalar" : "");
+          ASSERT_EQ(px[p] & 0xFF00, 0u) << "pixel " << p << " " << Name(path);
         drawn += px != std::vector<uint32_t>(size_t(kW) * kH, kBg);
       }
     }
-  EXPECT_EQ(drawn, 11 * 8 * 2);
+  EXPECT_EQ(drawn, 11 * 8 * (soft::UseWidePath(true) ? 3 : 2));
 }
 
 // Source-over and additive against the per-channel formulas, row lengths 1

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <numbers>
 
-#if defined(__linux__)
-#include <sched.h>
-#endif
+#include "platform/backend/sdl/SoftRasterKernels.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #define GK_SOFT_SSE2 1
@@ -16,9 +15,12 @@
 
 namespace gk::soft {
 
+using kernel::Span;
+
 namespace {
 
 bool g_scalar = false;
+bool g_wide = true;  // eight pixels at a time where the CPU can
 
 // x / 255, rounded, for x up to 255 * 255.
 inline uint32_t Div255(uint32_t x) {
@@ -54,19 +56,6 @@ inline uint32_t Lerp(uint32_t p, uint32_t q, uint32_t f) {
   const uint32_t ag = (((p >> 8) & 0xFF00FF) * nf + ((q >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
   return rb | ag;
 }
-
-struct Span {
-  const uint32_t* src;
-  int pitch;
-  int sx0, sy0, sx1, sy1;   // inclusive texel bounds
-  int32_t du, dv;           // 16.16 steps per destination pixel
-  uint32_t mr, mg, mb, ma;  // tint, already times alpha for the colour
-  // Sector edge functions and their steps per pixel.
-  float de0, de1;
-  bool wide;     // sweep over half a turn: either edge admits
-  bool uniform;  // the tint scales every channel alike
-  bool scalar;   // one pixel at a time (tests compare the two)
-};
 
 // Without a libm call: lround and floor are not inlined on plain x86-64.
 inline int32_t Fixed(double x) {
@@ -134,13 +123,14 @@ inline uint32_t Tint(const Span& k, uint32_t s) {
 // Tint above: a frame must not depend on which path drew it.
 
 // 16-bit lanes x * m / 255, rounded; x * m at most 255 * 255.
-inline __m128i Mul255(__m128i x, __m128i m) {
+// (t + (t >> 8)) >> 8 is t * 257 >> 16 for every 16-bit t.
+[[gnu::always_inline]] inline __m128i Mul255(__m128i x, __m128i m) {
   const __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, m), _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // `m`: the tint as 16-bit lanes b, g, r, a for two pixels.
-inline __m128i Tint4(__m128i s, __m128i m) {
+[[gnu::always_inline]] inline __m128i Tint4(__m128i s, __m128i m) {
   const __m128i z = _mm_setzero_si128();
   return _mm_packus_epi16(Mul255(_mm_unpacklo_epi8(s, z), m), Mul255(_mm_unpackhi_epi8(s, z), m));
 }
@@ -150,7 +140,7 @@ inline __m128i TintLanes(const Span& k) {
   return _mm_set_epi16(a, r, g, b, a, r, g, b);
 }
 
-inline __m128i Over4(__m128i s, __m128i d) {
+[[gnu::always_inline]] inline __m128i Over4(__m128i s, __m128i d) {
   const __m128i z = _mm_setzero_si128();
   const __m128i ia = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
   const __m128i ia2 = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));  // in both halves of each pixel
@@ -160,7 +150,7 @@ inline __m128i Over4(__m128i s, __m128i d) {
   return _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
 }
 
-inline __m128i Add4(__m128i s, __m128i d) {
+[[gnu::always_inline]] inline __m128i Add4(__m128i s, __m128i d) {
   return _mm_adds_epu8(d, _mm_and_si128(s, _mm_set1_epi32(0x00FFFFFF)));
 }
 
@@ -285,8 +275,20 @@ template <bool kAdd, bool kTint>
 
 template <bool kBilinear, bool kAdd, bool kTint, bool kSector>
 void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, float e0, float e1) {
-  const Span k = span;  // a local copy: stores to dst cannot alias it
   if (n <= 0) return;
+  auto at = [&](int i, int32_t t, int32_t dt) { return int32_t(uint32_t(t) + uint32_t(i) * uint32_t(dt)); };
+  if constexpr (!kBilinear && !kSector) {
+    if (span.inside) {  // eight at a time, the ends with clamps
+      int a = 0, b = n;
+      // Most rows of a sprite read well inside it: both ends checked, no divisions.
+      if (!Inside<false>(span, n, u, v)) InsideRange<false>(span, n, u, v, a, b);
+      if (a > 0) span.clamped(span, dst, a, u, v);
+      if (b > a) span.inside(span, dst + a, b - a, at(a, u, span.du), at(a, v, span.dv));
+      if (b < n) span.clamped(span, dst + b, n - b, at(b, u, span.du), at(b, v, span.dv));
+      return;
+    }
+  }
+  const Span k = span;      // a local copy: stores to dst cannot alias it
   if constexpr (kSector) {  // the pie edges step per pixel: kept in one run
     if (Inside<kBilinear>(k, n, u, v))
       SpanBody<kBilinear, kAdd, kTint, kSector, false>(k, dst, n, u, v, e0, e1);
@@ -295,8 +297,7 @@ void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, floa
     return;
   }
   int a = 0, b = n;
-  InsideRange<kBilinear>(k, n, u, v, a, b);
-  auto at = [&](int i, int32_t t, int32_t dt) { return int32_t(uint32_t(t) + uint32_t(i) * uint32_t(dt)); };
+  if (!Inside<kBilinear>(k, n, u, v)) InsideRange<kBilinear>(k, n, u, v, a, b);
   if (a > 0) SpanBody<kBilinear, kAdd, kTint, false, true>(k, dst, a, u, v, 0, 0);
   if (b > a) {  // the inside part, no clamps
     int32_t bu = at(a, u, k.du), bv = at(a, v, k.dv);
@@ -316,7 +317,7 @@ void DrawSpan(const Span& span, uint32_t* dst, int n, int32_t u, int32_t v, floa
     SpanBody<kBilinear, kAdd, kTint, false, true>(k, dst + b, n - b, at(b, u, k.du), at(b, v, k.dv), 0, 0);
 }
 
-using SpanFn = void (*)(const Span&, uint32_t*, int, int32_t, int32_t, float, float);
+using kernel::SpanFn;
 
 template <bool kBilinear, bool kAdd>
 SpanFn Pick2(bool tint, bool sector) {
@@ -347,7 +348,7 @@ void CopyRow(const Span& k, const uint32_t* s, uint32_t* d, int n) {
   }
 }
 
-using RowFn = void (*)(const Span&, const uint32_t*, uint32_t*, int);
+using kernel::RowFn;
 
 RowFn PickRow(bool add, bool tint) {
   if (add) return tint ? CopyRow<true, true> : CopyRow<true, false>;
@@ -408,23 +409,30 @@ void Fill(const Canvas& c, uint32_t argb) {
   for (int y = y0; y < y1; ++y) std::fill_n(c.pixels + std::ptrdiff_t(y) * c.pitch + x0, x1 - x0, argb);
 }
 
-// Everything about a quad that does not depend on the rows drawn: worked out
-// once per item, then each band only walks its own rows.
-struct PreparedQuad {
-  Span k;
-  SpanFn span;
-  RowFn row;
-  bool fastRow, copy, sector, upright;
-  int bx0, bx1, y0, y1;  // columns of the clip, rows the quad may touch
-  int uxs, uxe;          // columns of every row when upright
-  double tx0, txx, txy, ty0, tyx, tyy;
-  double u0, v0, dudx, dudy, dvdx, dvdy;
-  double e00, e0x, e0y, e10, e1x, e1y;
-};
-
 namespace {
 
 constexpr double kEdgeEps = 1.0 / 1024;
+
+// The eight-pixel kernels by [add][tint], asked for once.
+struct WideKernels {
+  RowFn row[2][2];
+  kernel::NearestFn inside[2][2], clamped[2][2];
+};
+const WideKernels& Wide() {
+  static const WideKernels w = [] {
+    WideKernels t{};
+    for (const bool add : {false, true})
+      for (const bool tint : {false, true}) {
+        t.row[add][tint] = kernel::WideRow(add, tint);
+        t.inside[add][tint] = kernel::WideNearest(add, tint, false);
+        t.clamped[add][tint] = kernel::WideNearest(add, tint, true);
+      }
+    return t;
+  }();
+  return w;
+}
+
+}  // namespace
 
 bool PrepareQuad(const Canvas& c, const Image& src, const Quad& whole, PreparedQuad& p) {
   // Beyond this size the 16.16 texel steps could overflow.
@@ -545,7 +553,13 @@ bool PrepareQuad(const Canvas& c, const Image& src, const Quad& whole, PreparedQ
   }
   p.fastRow = !bilinear && !sector && k.du == 65536 && k.dv == 0;
   p.copy = p.fastRow && !tinted && q.blend == Blend::Alpha && src.opaque;
-  p.row = PickRow(q.blend == Blend::Add, tinted);
+  const bool wide = g_wide && !g_scalar, add = q.blend == Blend::Add;
+  const WideKernels& w = Wide();
+  p.row = wide && w.row[add][tinted] ? w.row[add][tinted] : PickRow(add, tinted);
+  if (wide && !bilinear && !sector && k.pitch < 32768) {  // the index sums fit 16-bit lanes
+    k.inside = w.inside[add][tinted];
+    k.clamped = w.clamped[add][tinted];
+  }
   p.span = Pick(bilinear, q.blend == Blend::Add, tinted, sector);
   p.sector = sector;
   p.bx0 = bx0, p.bx1 = bx1, p.y0 = y0, p.y1 = y1;
@@ -586,48 +600,68 @@ void DrawPrepared(const Canvas& c, const PreparedQuad& p, int r0, int r1) {
     xs = std::max(bx0, -Floor(-(lo - 0.5 - kEdgeEps)));
     xe = std::min(bx1, -Floor(-(hi - 0.5 - kEdgeEps)));
   };
+  // Rows are solved a block at a time before any is drawn: each row's
+  // divisions and conversions are a long chain, and rows that do not wait on
+  // each other let the CPU overlap them.
+  struct Row {
+    int y, xs, xe;
+    int32_t u, v;
+    float e0, e1;
+  };
+  constexpr int kBlock = 32;
+  Row rows[kBlock];
   const int y0 = std::max(p.y0, r0), y1 = std::min(p.y1, r1);
-  for (int y = y0; y < y1; ++y) {
-    const double yc = y + 0.5;
-    int xs = p.uxs, xe = p.uxe;
-    if (p.upright) {
-      const double t = p.ty0 + p.tyy * yc;
-      if (t < 0 || t >= 1) continue;
-    } else {
-      columns(yc, xs, xe);
-      if (xe <= xs) continue;
+  for (int yb = y0; yb < y1; yb += kBlock) {
+    const int ye = std::min(y1, yb + kBlock);
+    int m = 0;
+    for (int y = yb; y < ye; ++y) {
+      const double yc = y + 0.5;
+      int xs = p.uxs, xe = p.uxe;
+      if (p.upright) {
+        const double t = p.ty0 + p.tyy * yc;
+        if (t < 0 || t >= 1) continue;
+      } else {
+        columns(yc, xs, xe);
+        if (xe <= xs) continue;
+      }
+      const double xc = xs + 0.5;
+      const double u = p.u0 + p.dudy * yc + p.dudx * xc;
+      const double v = p.v0 + p.dvdy * yc + p.dvdx * xc;
+      Row& r = rows[m++];
+      r = {y, xs, xe, Fixed(u), Fixed(v), 0, 0};
+      if (p.sector) {
+        r.e0 = float(p.e00 + p.e0y * yc + p.e0x * xc);
+        r.e1 = float(p.e10 + p.e1y * yc + p.e1x * xc);
+      }
     }
-    const double xc = xs + 0.5;
-    const double u = p.u0 + p.dudy * yc + p.dudx * xc;
-    const double v = p.v0 + p.dvdy * yc + p.dvdx * xc;
-    const int32_t U = Fixed(u), V = Fixed(v);
-    uint32_t* dst = c.pixels + std::ptrdiff_t(y) * c.pitch + xs;
-    if (p.fastRow) {
-      // U steps whole texels, so every texel of the row is inside the source.
-      const int tx = std::clamp(U >> 16, k.sx0, k.sx1);
-      const int n = std::min(xe - xs, k.sx1 + 1 - tx);
-      const int ty = std::clamp(V >> 16, k.sy0, k.sy1);
-      const uint32_t* from = k.src + std::ptrdiff_t(ty) * k.pitch + tx;
-      if (p.copy)
-        std::memcpy(dst, from, size_t(n) * sizeof(uint32_t));
-      else
-        p.row(k, from, dst, n);
-      continue;
+    for (int i = 0; i < m; ++i) {
+      const Row& r = rows[i];
+      uint32_t* dst = c.pixels + std::ptrdiff_t(r.y) * c.pitch + r.xs;
+      if (p.fastRow) {
+        // U steps whole texels, so every texel of the row is inside the source.
+        const int tx = std::clamp(r.u >> 16, k.sx0, k.sx1);
+        const int n = std::min(r.xe - r.xs, k.sx1 + 1 - tx);
+        const int ty = std::clamp(r.v >> 16, k.sy0, k.sy1);
+        const uint32_t* from = k.src + std::ptrdiff_t(ty) * k.pitch + tx;
+        if (p.copy)
+          std::memcpy(dst, from, size_t(n) * sizeof(uint32_t));
+        else
+          p.row(k, from, dst, n);
+        continue;
+      }
+      p.span(k, dst, r.xe - r.xs, r.u, r.v, r.e0, r.e1);
     }
-    float e0 = 0, e1 = 0;
-    if (p.sector) {
-      e0 = float(p.e00 + p.e0y * yc + p.e0x * xc);
-      e1 = float(p.e10 + p.e1y * yc + p.e1x * xc);
-    }
-    p.span(k, dst, xe - xs, U, V, e0, e1);
   }
 }
-
-}  // namespace
 
 void DrawQuad(const Canvas& c, const Image& src, const Quad& q) {
   PreparedQuad p;
   if (PrepareQuad(c, src, q, p)) DrawPrepared(c, p, 0, c.h);
+}
+
+bool UseWidePath(bool on) {
+  g_wide = on;
+  return on && Wide().row[0][0];
 }
 
 namespace {
@@ -642,6 +676,21 @@ inline float BoxDistance(float x, float y, float hx, float hy, float r) {
 }
 
 inline uint32_t Blended(uint32_t s, uint32_t d, Blend b) { return b == Blend::Add ? Add(s, d) : Over(s, d); }
+
+// One premultiplied colour over a run of pixels: panels and bars are wide.
+void BlendRun(uint32_t* d, int n, uint32_t s, Blend b) {
+  if (b == Blend::Alpha && s >> 24 == 255) return void(std::fill_n(d, n, s));
+  int i = 0;
+#if GK_SOFT_SSE2
+  const __m128i c = _mm_set1_epi32(int(s));
+  __m128i* p = reinterpret_cast<__m128i*>(d);
+  if (!g_scalar && b == Blend::Add)
+    for (; i + 4 <= n; i += 4, ++p) _mm_storeu_si128(p, Add4(c, _mm_loadu_si128(p)));
+  if (!g_scalar && b == Blend::Alpha)
+    for (; i + 4 <= n; i += 4, ++p) _mm_storeu_si128(p, Over4(c, _mm_loadu_si128(p)));
+#endif
+  for (; i < n; ++i) d[i] = Blended(s, d[i], b);
+}
 
 }  // namespace
 
@@ -659,10 +708,10 @@ void DrawShape(const Canvas& c, const Shape& s) {
     const int x0 = int(std::clamp(x, -1e6, 1e6)), y0 = int(std::clamp(y, -1e6, 1e6));
     const int xe = std::min(bx1, x0 + std::max(int(std::min(w, 1e6)), 1));
     const int ye = std::min(by1, y0 + std::max(int(std::min(h, 1e6)), 1));
-    for (int yy = std::max(by0, y0); yy < ye; ++yy) {
-      uint32_t* row = c.pixels + std::ptrdiff_t(yy) * c.pitch;
-      for (int xx = std::max(bx0, x0); xx < xe; ++xx) row[xx] = Blended(colour, row[xx], s.blend);
-    }
+    const int xs = std::max(bx0, x0);
+    if (xe <= xs) return;
+    for (int yy = std::max(by0, y0); yy < ye; ++yy)
+      BlendRun(c.pixels + std::ptrdiff_t(yy) * c.pitch + xs, xe - xs, colour, s.blend);
   };
   if (s.rotationDeg == 0 && radius == 0) {
     const double x = double(s.cx) - s.hx, y = double(s.cy) - s.hy, w = 2.0 * s.hx, h = 2.0 * s.hy;
@@ -685,11 +734,27 @@ void DrawShape(const Canvas& c, const Shape& s) {
   const int y0 = std::max(by0, int(std::floor(std::max(s.cy - ey, -1e6f))));
   const int y1 = std::min(by1, int(std::ceil(std::min(s.cy + ey, 1e6f))) + 1);
   const float ihx = s.hx - s.outline, ihy = s.hy - s.outline, ir = std::max(0.0f, radius - s.outline);
+  // Unturned, the shape's own coordinates are exactly dx and dy, and outside
+  // the corners' quarter circles BoxDistance comes to |dx| - rx - radius (or
+  // the same in y), so these floats tell which pixels it puts inside, fully
+  // covered: those are drawn as runs, their distance unused.
+  const bool runs = !frame && cs == 1 && sn == 0 && !g_scalar;
+  const float rx = s.hx - radius, ry = s.hy - radius;
   for (int y = y0; y < y1; ++y) {
     uint32_t* row = c.pixels + std::ptrdiff_t(y) * c.pitch;
     const float dy = y + 0.5f - s.cy;
+    const float qy = std::fabs(dy) - ry;
+    const bool inRow = runs && qy <= radius;
+    const float reach = qy <= 0 ? radius : 0;  // past rx, rows beside the corners
     for (int x = x0; x < x1; ++x) {
       const float dx = x + 0.5f - s.cx;
+      if (inRow && std::fabs(dx) - rx <= reach) {
+        int e = x + 1;
+        while (e < x1 && std::fabs(e + 0.5f - s.cx) - rx <= reach) ++e;
+        BlendRun(row + x, e - x, colour, s.blend);
+        x = e - 1;
+        continue;
+      }
       // Into the shape's own frame: the inverse of a clockwise turn.
       const float lx = dx * cs + dy * sn, ly = -dx * sn + dy * cs;
       float cover = std::clamp(1 - BoxDistance(lx, ly, s.hx, s.hy, radius) / aa, 0.0f, 1.0f);
@@ -700,197 +765,6 @@ void DrawShape(const Canvas& c, const Shape& s) {
       row[x] = Blended(k >= 255 ? colour : Scale(colour, k), row[x], s.blend);
     }
   }
-}
-
-}  // namespace gk::soft
-
-namespace gk::soft {
-
-namespace {
-
-// The CPUs this process may run on: under taskset or a container's limit
-// that is fewer than the machine has, and more threads would only queue.
-int UsableCpus() {
-#if defined(__linux__)
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
-#endif
-  return int(std::thread::hardware_concurrency());
-}
-
-}  // namespace
-
-Batch::Batch(int threads) {
-  // The calling thread draws too and sleeps otherwise, so one per CPU does
-  // not oversubscribe; past eight the bands are too few to share.
-  if (threads <= 0) threads = std::clamp(UsableCpus(), 1, 8);
-  for (int i = 1; i < threads; ++i) _workers.emplace_back([this] { Loop(); });
-}
-
-void Batch::Record(const Item& it) {
-  if (it.y1 <= it.y0) return;
-  const int last = (it.y1 - 1) / kBandRows;
-  if (size_t(last) >= _rec.bands.size()) _rec.bands.resize(size_t(last) + 1);
-  for (int b = it.y0 / kBandRows; b <= last; ++b) _rec.bands[size_t(b)].push_back(int(_rec.items.size()));
-  _rec.items.push_back(it);
-}
-
-Batch::~Batch() {
-  Wait();
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    _quit = true;
-  }
-  _wake.notify_all();
-  for (std::thread& t : _workers) t.join();
-}
-
-void Batch::Fill(const Canvas& c, uint32_t argb) {
-  Record({c, {}, {}, std::max(c.clip.y0, 0), std::min(c.clip.y1, c.h), true, argb, -1});
-}
-
-void Batch::Draw(const Canvas& c, const Image& src, const Quad& q) {
-  if (!(q.w > 0) || !(q.h > 0) || q.a == 0 || !src.pixels) return;
-  // Rows within reach of the pivot, whatever the turn.
-  const float dx = std::max(std::fabs(q.x - q.px), std::fabs(q.x + q.w - q.px));
-  const float dy = std::max(std::fabs(q.y - q.py), std::fabs(q.y + q.h - q.py));
-  const float r = std::sqrt(dx * dx + dy * dy) + 1;
-  const int top = std::max(c.clip.y0, 0), bottom = std::min(c.clip.y1, c.h);
-  if (!(q.py + r > float(top) && q.py - r < float(bottom))) return;  // also drops NaN
-  const int y0 = std::max(top, int(std::max(q.py - r, float(top)))), y1 = std::min(bottom, int(q.py + r) + 1);
-  Record({c, src, q, y0, y1, false, 0, -1});
-}
-
-void Batch::Draw(const Canvas& c, const Shape& s) {
-  if (!(s.hx > 0) || !(s.hy > 0) || s.a == 0) return;
-  const float reach = std::hypot(s.hx, s.hy) + s.aa + 2;
-  const int top = std::max(c.clip.y0, 0), bottom = std::min(c.clip.y1, c.h);
-  if (!(s.cy + reach > float(top) && s.cy - reach < float(bottom))) return;  // also drops NaN
-  const int y0 = std::max(top, int(std::max(s.cy - reach, float(top)))),
-            y1 = std::min(bottom, int(s.cy + reach) + 1);
-  Record({c, {}, {}, y0, y1, false, 0, int(_rec.shapes.size())});
-  _rec.shapes.push_back(s);
-}
-
-const PreparedQuad* Batch::Prepared(size_t i, PreparedQuad& local) {
-  std::atomic<uint8_t>& state = _state[i];
-  uint8_t seen = state.load(std::memory_order_acquire);
-  if (seen == 2) return &_prepared[i];
-  if (seen == 3) return nullptr;
-  const Item& it = _draw.items[i];
-  if (seen == 0 && state.compare_exchange_strong(seen, 1, std::memory_order_acq_rel)) {
-    const bool draws = PrepareQuad(it.c, it.src, it.q, _prepared[i]);
-    state.store(draws ? 2 : 3, std::memory_order_release);
-    return draws ? &_prepared[i] : nullptr;
-  }
-  if (seen == 2) return &_prepared[i];
-  if (seen == 3) return nullptr;
-  // Another band is preparing it right now: cheaper to repeat than to wait.
-  return PrepareQuad(it.c, it.src, it.q, local) ? &local : nullptr;
-}
-
-void Batch::Work() {
-  const int bands = (_rows + kBandRows - 1) / kBandRows;
-  PreparedQuad local;
-  for (int b = _nextBand++; b < bands; b = _nextBand++) {
-    if (size_t(b) >= _draw.bands.size()) continue;
-    const int r0 = b * kBandRows, r1 = std::min(_rows, r0 + kBandRows);
-    for (const int i : _draw.bands[size_t(b)]) {
-      const Item& it = _draw.items[size_t(i)];
-      if (!it.fill && it.shape < 0) {
-        if (const PreparedQuad* p = Prepared(size_t(i), local)) DrawPrepared(it.c, *p, r0, r1);
-        continue;
-      }
-      Canvas c = it.c;
-      c.clip.y0 = std::max(c.clip.y0, r0);
-      c.clip.y1 = std::min(c.clip.y1, r1);
-      if (it.fill)
-        soft::Fill(c, it.argb);
-      else
-        DrawShape(c, _draw.shapes[size_t(it.shape)]);
-    }
-  }
-}
-
-void Batch::Loop() {
-  long seen = 0;
-  std::unique_lock<std::mutex> lock(_m);
-  while (true) {
-    _wake.wait(lock, [&] { return _quit || _generation != seen; });
-    if (_quit) return;
-    seen = _generation;
-    lock.unlock();
-    Work();
-    lock.lock();
-    if (--_busy == 0) _done.notify_one();
-  }
-}
-
-bool Batch::Begin() {
-  Wait();
-  if (_rec.items.empty()) return false;
-  std::swap(_rec, _draw);  // the drawn side was emptied by its wait, capacity kept
-  const size_t n = _draw.items.size();
-  _rows = 0;
-  for (const Item& it : _draw.items) _rows = std::max(_rows, it.c.h);
-  _nextBand = 0;
-  if (_prepared.size() < n) _prepared.resize(n);
-  if (_stateSize < n) {
-    _stateSize = std::max(n, _stateSize * 2);
-    _state = std::make_unique<std::atomic<uint8_t>[]>(_stateSize);
-  }
-  for (size_t i = 0; i < n; ++i) _state[i].store(0, std::memory_order_relaxed);
-  return true;
-}
-
-void Batch::Forget() {
-  _draw.items.clear();
-  _draw.shapes.clear();
-  for (std::vector<int>& band : _draw.bands) band.clear();
-}
-
-void Batch::Run() {
-  if (!Begin()) return;
-  if (_workers.empty() || _draw.items.size() < 4) {
-    Work();
-  } else {
-    {
-      std::lock_guard<std::mutex> lock(_m);
-      ++_generation;
-      _busy = int(_workers.size());
-    }
-    _wake.notify_all();
-    Work();
-    std::unique_lock<std::mutex> lock(_m);
-    _done.wait(lock, [&] { return _busy == 0; });
-  }
-  Forget();
-}
-
-void Batch::Start() {
-  if (_workers.empty() || _rec.items.size() < 4) {
-    Run();
-    return;
-  }
-  if (!Begin()) return;
-  {
-    std::lock_guard<std::mutex> lock(_m);
-    ++_generation;
-    _busy = int(_workers.size());
-  }
-  _started = true;
-  _wake.notify_all();
-}
-
-void Batch::Wait() {
-  if (!_started) return;
-  {
-    std::unique_lock<std::mutex> lock(_m);
-    _done.wait(lock, [&] { return _busy == 0; });
-  }
-  _started = false;
-  Forget();
 }
 
 }  // namespace gk::soft

@@ -89,9 +89,12 @@ void DrawShape(const Canvas& c, const Shape& s);
 
 // Pixels whose centre lies inside the quad (left and top edges inclusive).
 void DrawQuad(const Canvas& c, const Image& src, const Quad& q);
-// Tests: one pixel at a time instead of four, which must draw the same.
-// Not while a Batch is running.
+// Tests: one pixel at a time, the reference every faster path must match.
+// Not while a Batch is running (nor the switch below).
 void UseScalarPath(bool on);
+// Tests: off, four pixels at a time where eight would be drawn. Returns
+// whether the eight-pixel path is now in use (on and the CPU has it).
+bool UseWidePath(bool on);
 // Fills the clip with one straight ARGB colour, no blending.
 void Fill(const Canvas& c, uint32_t argb);
 
