@@ -4,8 +4,10 @@
 // output pixels each frame and hands it over; the backend owns images, fonts,
 // audio and the OS event pump. No SDL type appears here.
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Math.h"
@@ -17,9 +19,52 @@ enum class BlendMode : uint8_t { Alpha, Additive };
 enum class TextAlign : uint8_t { Left, Center, Right };
 enum class TextVAlign : uint8_t { Top, Middle, Bottom };
 
+// A content path interned for the whole process. Thousands of draw items a
+// frame name a handful of images and fonts: copying one is a pointer copy,
+// comparing two a pointer compare, and the backend finds its cache entry by
+// id() instead of hashing the text.
+class AssetPath {
+ public:
+  AssetPath() : _e(&kEmpty) {}
+  AssetPath(std::string_view s) : _e(s.empty() ? &kEmpty : &Intern(s)) {}
+  AssetPath(const std::string& s) : AssetPath(std::string_view(s)) {}
+  AssetPath(const char* s) : AssetPath(std::string_view(s)) {}
+
+  const std::string& str() const { return _e->text; }
+  operator const std::string&() const { return _e->text; }
+  const char* c_str() const { return _e->text.c_str(); }
+  bool empty() const { return _e->text.empty(); }
+  size_t size() const { return _e->text.size(); }
+  // Dense, 0 for the empty path: an index into per-path tables.
+  uint32_t id() const { return _e->id; }
+
+  // `cache` made to name `text`, interning only when the text has changed
+  // since the last call: for components that keep their path as a string.
+  static const AssetPath& Sync(AssetPath& cache, const std::string& text) {
+    if (!(cache == text)) cache = AssetPath(text);
+    return cache;
+  }
+
+  friend bool operator==(const AssetPath& a, const AssetPath& b) { return a._e == b._e; }
+  friend bool operator==(const AssetPath& a, const std::string& b) { return a._e->text == b; }
+  friend bool operator==(const AssetPath& a, std::string_view b) { return a._e->text == b; }
+  friend bool operator==(const AssetPath& a, const char* b) { return a._e->text == b; }
+  friend std::ostream& operator<<(std::ostream& os, const AssetPath& p);
+
+ private:
+  struct Entry {
+    std::string text;
+    uint32_t id = 0;
+  };
+  struct Table;
+  static const Entry kEmpty;  // constant-initialised: usable before any static constructor
+  static const Entry& Intern(std::string_view s);
+  const Entry* _e;
+};
+
 // Output pixels: origin top-left, y down, in the logical frame (e.g. 540 x 960).
 struct DrawSprite {
-  std::string image;      // path relative to content/sprites, e.g. "enemies/orc.svg"
+  AssetPath image;        // path relative to content/sprites, e.g. "enemies/orc.svg"
   float cx = 0, cy = 0;   // centre of the quad
   float w = 0, h = 0;     // size of the quad before rotation
   float rotationDeg = 0;  // clockwise on screen
@@ -44,7 +89,7 @@ struct DrawRect {
 
 struct DrawText {
   std::string text;                  // UTF-8
-  std::string font;                  // path relative to content/fonts; empty: the default font
+  AssetPath font;                    // path relative to content/fonts; empty: the default font
   float x = 0, y = 0, w = 0, h = 0;  // layout box, top-left
   float rotationDeg = 0;
   float size = 24;  // pixel height
@@ -93,6 +138,11 @@ struct DrawList {
   void Add(DrawText t) {
     order.push_back({DrawItem::Kind::Text, static_cast<uint32_t>(texts.size())});
     texts.push_back(std::move(t));
+  }
+  // A default text, appended to be filled in place (a text is large to move).
+  DrawText& AddText() {
+    order.push_back({DrawItem::Kind::Text, static_cast<uint32_t>(texts.size())});
+    return texts.emplace_back();
   }
   void Add(const DrawClip& c) {
     order.push_back({DrawItem::Kind::Clip, static_cast<uint32_t>(clips.size())});

@@ -1,5 +1,6 @@
 #include "platform/render/Material.h"
 
+#include <atomic>
 #include <unordered_map>
 
 namespace gk {
@@ -81,6 +82,11 @@ int ShaderIds::MainTex() {
 int ShaderIds::EmissionColor() {
   static const int id = Shader::PropertyToID("_EmissionColor");
   return id;
+}
+
+uint64_t PropertySet::NextVersion() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 float PropertySet::GetFloat(int id, float fallback) const {

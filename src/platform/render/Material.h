@@ -49,21 +49,60 @@ using MaterialValue = std::variant<float, Color, Vec4, std::string>;
 // Shared storage for Material and MaterialPropertyBlock.
 class PropertySet {
  public:
-  void SetFloat(int id, float v) { _values[id] = v; }
-  void SetColor(int id, Color c) { _values[id] = c; }
-  void SetVector(int id, Vec4 v) { _values[id] = v; }
-  void SetTexture(int id, std::string path) { _values[id] = std::move(path); }
+  PropertySet() = default;
+  PropertySet(const PropertySet&) = default;
+  PropertySet& operator=(const PropertySet&) = default;
+  // What is left behind is empty, and so takes a version of its own.
+  PropertySet(PropertySet&& o) noexcept : _values(std::move(o._values)), _version(o._version) {
+    o._values.clear();
+    o.Touch();
+  }
+  PropertySet& operator=(PropertySet&& o) noexcept {
+    if (this != &o) {
+      _values = std::move(o._values);
+      _version = o._version;
+      o._values.clear();
+      o.Touch();
+    }
+    return *this;
+  }
+  void SetFloat(int id, float v) {
+    _values[id] = v;
+    Touch();
+  }
+  void SetColor(int id, Color c) {
+    _values[id] = c;
+    Touch();
+  }
+  void SetVector(int id, Vec4 v) {
+    _values[id] = v;
+    Touch();
+  }
+  void SetTexture(int id, std::string path) {
+    _values[id] = std::move(path);
+    Touch();
+  }
   bool Has(int id) const { return _values.count(id) != 0; }
   // Absent or of another kind: the fallback. Colours and vectors read as each other.
   float GetFloat(int id, float fallback = 0) const;
   Color GetColor(int id, Color fallback) const;
   Vec4 GetVector(int id, Vec4 fallback = {}) const;
   std::string GetTexture(int id) const;
-  void Clear() { _values.clear(); }
+  void Clear() {
+    _values.clear();
+    Touch();
+  }
   bool empty() const { return _values.empty(); }
+  // Process-wide unique per content: every change takes a fresh number and a
+  // copy keeps its source's, so equal versions mean equal values. Renderers
+  // key their cached lookups by it.
+  uint64_t version() const { return _version; }
 
  private:
+  static uint64_t NextVersion();
+  void Touch() { _version = NextVersion(); }
   std::map<int, MaterialValue> _values;
+  uint64_t _version = NextVersion();
 };
 
 class Material {

@@ -128,12 +128,12 @@ Bounds ParticleSystem::bounds() const {
 
 bool ParticleSystem::AppendDrawItems(const FrameView& view, DrawList& out) const {
   bool any = false;
-  const Color emissionColor = EffectiveEmission();
-  const std::string image = EffectiveTexture(sprite);
+  const Looks& looks = this->looks();
+  const AssetPath image = TextureOr(sprite);
   for (const Particle& p : _particles) {
     float k = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
     float size = p.size * (1 + (lifetime.endSizeFactor - 1) * k) * view.pixelsPerUnit;
-    Color c = EffectiveColor(p.color);
+    Color c = p.color * looks.color;
     c.a *= 1 + (lifetime.endAlpha - 1) * k;
     Vec2 px = view.ToPixels(p.position);
     if (size <= 0 || c.a <= 0 || !view.Overlaps(px, size)) continue;
@@ -154,7 +154,7 @@ bool ParticleSystem::AppendDrawItems(const FrameView& view, DrawList& out) const
     q.cy = px.y;
     q.w = q.h = size;
     q.tint = c;
-    EmitSpriteQuad(view, out, std::move(q), emissionColor);
+    EmitSpriteQuad(view, out, q, looks.emission);
   }
   return any;
 }

@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -9,7 +10,18 @@ namespace gk {
 
 namespace {
 DrawList gFrame;  // reused every frame to keep its capacity
+
+void Prefetch(const void* p, int lines) {
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
 }
+
+// Sort keys that compare as unsigned integers the way the values compare.
+uint32_t OrderKey(int order) { return static_cast<uint32_t>(order) ^ 0x80000000u; }
+uint32_t DepthKey(float depth) {
+  const uint32_t u = std::bit_cast<uint32_t>(depth + 0.0f);  // -0 and +0 are one depth
+  return u & 0x80000000u ? ~u : u | 0x80000000u;
+}
+}  // namespace
 
 const std::shared_ptr<Material>& DefaultSpriteMaterial() {
   static const std::shared_ptr<Material> kDefault = [] {
@@ -76,6 +88,15 @@ Color Renderer::EffectiveColor(Color tint) const {
   return tint * c;
 }
 
+void Renderer::RefreshLooks() const {
+  const int id = ShaderIds::Color();
+  _looks.color = _block.HasProperty(id) ? _block.GetColor(id) : _material->GetColor(id);
+  _looks.emission = EffectiveEmission();
+  _looks.texture = EffectiveTexture({});
+  _looksMaterial = _material->properties().version();
+  _looksBlock = _block.properties().version();
+}
+
 Color Renderer::EffectiveEmission() const {
   const int id = ShaderIds::EmissionColor();
   if (_block.HasProperty(id)) return _block.GetColor(id);
@@ -134,42 +155,60 @@ void Renderer::BuildFrame(DrawList& out) {
                          static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
     const Vec3 axis = cam->transparencySortAxis;
 
+    // Sorted as one 64-bit key (order, then depth, farther first) and the
+    // serial, which tells every renderer apart: the order is total, so this
+    // is the order any correct sort gives, at a fraction of the compares.
     struct Entry {
-      int order;
-      int group;  // 0 world renderers, 1 camera canvases
-      float depth;
+      uint64_t key;
       uint64_t serial;
       const Renderer* renderer;
-      const CanvasLayer* canvas;
     };
+    const std::vector<Renderer*>& all = All();
     std::vector<Entry> entries;
-    entries.reserve(All().size() + canvases.size());
-    for (Renderer* r : All()) {
+    entries.reserve(all.size());
+    for (size_t i = 0, n = all.size(); i < n; ++i) {
+      // A few thousand renderers, each a chain of misses (renderer, object,
+      // transform): the ones a few steps ahead are fetched meanwhile.
+      if (i + 8 < n) Prefetch(all[i + 8], 3);
+      if (i + 4 < n)
+        if (const GameObject* ahead = all[i + 4]->gameObject()) Prefetch(ahead, 2);
+      if (i + 2 < n)
+        if (const GameObject* ahead = all[i + 2]->gameObject()) Prefetch(ahead->transform(), 5);
+      Renderer* r = all[i];
       r->_visible = false;
       GameObject* g = r->gameObject();
       if (!g || g->isTemplate() || g->isDestroyed() || !r->isActiveAndEnabled()) continue;
       Vec3 d = r->SortPosition() - view.cameraPos;
       float depth = d.x * axis.x + d.y * axis.y + d.z * axis.z;
-      entries.push_back({r->sortingOrder, 0, depth, r->_serial, r, nullptr});
-    }
-    for (size_t i = 0; i < canvases.size(); ++i) {
-      if (canvases[i].overlay)
-        overlays.push_back(&canvases[i]);
-      else
-        entries.push_back({canvases[i].sortingOrder, 1, 0, i, nullptr, &canvases[i]});
+      entries.push_back({uint64_t{OrderKey(r->sortingOrder)} << 32 | ~DepthKey(depth), r->_serial, r});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-      if (a.order != b.order) return a.order < b.order;
-      if (a.group != b.group) return a.group < b.group;
-      if (a.depth != b.depth) return a.depth > b.depth;  // farther first
-      return a.serial < b.serial;
+      return a.key != b.key ? a.key < b.key : a.serial < b.serial;
     });
-    for (const Entry& e : entries) {
-      if (e.renderer)
-        e.renderer->_visible = e.renderer->AppendDrawItems(view, out);
-      else if (e.canvas->draw)
-        e.canvas->draw(out);
+    // Camera canvases follow the world items of their own order.
+    std::vector<const CanvasLayer*> layers;
+    for (const CanvasLayer& c : canvases) (c.overlay ? overlays : layers).push_back(&c);
+    std::stable_sort(layers.begin(), layers.end(), [](const CanvasLayer* a, const CanvasLayer* b) {
+      return a->sortingOrder < b->sortingOrder;
+    });
+    size_t next = 0;
+    auto drawLayersBefore = [&](uint64_t key) {
+      for (; next < layers.size() &&
+             uint64_t{OrderKey(layers[next]->sortingOrder)} << 32 < (key & ~0xFFFFFFFFull);
+           ++next)
+        if (layers[next]->draw) layers[next]->draw(out);
+    };
+    for (size_t i = 0, n = entries.size(); i < n; ++i) {
+      if (i + 4 < n) {  // sorted by depth, so scattered in memory again
+        Prefetch(entries[i + 4].renderer, 3);
+        Prefetch(entries[i + 4].renderer->transform(), 5);
+      }
+      drawLayersBefore(entries[i].key);
+      const Renderer* r = entries[i].renderer;
+      r->_visible = r->AppendDrawItems(view, out);
     }
+    for (; next < layers.size(); ++next)
+      if (layers[next]->draw) layers[next]->draw(out);
   } else {
     // Without a camera nothing in the world shows; camera canvases fall back to overlay.
     for (Renderer* r : All()) r->_visible = false;

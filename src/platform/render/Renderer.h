@@ -79,6 +79,26 @@ class Renderer : public Component {
   Color EffectiveEmission() const;
   std::string EffectiveTexture(const std::string& fallback) const;
 
+  // The three lookups above as one frame reads them: made again only after
+  // the material, its properties or the block changed.
+  struct Looks {
+    Color color;        // "_Color": multiplies the tint
+    Color emission;     // what EffectiveEmission() gives
+    AssetPath texture;  // the block's or material's texture; empty: the renderer's own
+  };
+  const Looks& looks() const {
+    if (_looksMaterial != _material->properties().version() || _looksBlock != _block.properties().version())
+      RefreshLooks();
+    return _looks;
+  }
+
+  // EffectiveTexture(own) without the copies: `own` is interned only when it
+  // changed since the last call.
+  const AssetPath& TextureOr(const std::string& own) const {
+    const Looks& l = looks();
+    return l.texture.empty() ? AssetPath::Sync(_ownTexture, own) : l.texture;
+  }
+
   // Recorded for global illumination; drawing ignores it.
   Color emissiveGI = Color::black();
 
@@ -117,6 +137,10 @@ class Renderer : public Component {
   std::shared_ptr<Material> _material;
   MaterialPropertyBlock _block;
   bool _ownsInstance = false;
+  void RefreshLooks() const;
+  mutable Looks _looks;
+  mutable AssetPath _ownTexture;
+  mutable uint64_t _looksMaterial = 0, _looksBlock = 0;  // versions _looks was made from; 0: never
   mutable bool _visible = false;
   uint64_t _serial = 0;
   size_t _slot = 0;

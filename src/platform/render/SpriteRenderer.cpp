@@ -51,8 +51,9 @@ bool SpriteRenderer::AppendDrawItems(const FrameView& view, DrawList& out) const
   if (sprite.empty()) return false;
   Placement p = Place(*this);
   if (p.w <= 0 || p.h <= 0) return false;
+  const Looks& looks = this->looks();
   DrawSprite q;
-  q.image = EffectiveTexture(sprite);
+  q.image = TextureOr(sprite);
   Vec2 c = view.ToPixels(p.centre);
   q.cx = c.x;
   q.cy = c.y;
@@ -64,10 +65,9 @@ bool SpriteRenderer::AppendDrawItems(const FrameView& view, DrawList& out) const
   q.rotationDeg = -p.rotationDeg;
   q.flipX = p.flipX;
   q.flipY = p.flipY;
-  q.tint = EffectiveColor(color);
+  q.tint = color * looks.color;
   if (q.tint.a <= 0) return false;
-  Color emission = EffectiveEmission();
-  EmitSpriteQuad(view, out, std::move(q), emission);
+  EmitSpriteQuad(view, out, q, looks.emission);
   return true;
 }
 

@@ -30,8 +30,9 @@ DrawClip ClipOf(const Transform& t, const Canvas& c) {
   Vec3 w[4];
   t.GetWorldCorners(w);
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  const CanvasMapping map = c.Mapping();
   for (const Vec3& p : w) {
-    Vec2 s = c.WorldToScreen(p);
+    Vec2 s = map(p);
     float oy = static_cast<float>(Screen::height) - s.y;
     x0 = std::min(x0, s.x), x1 = std::max(x1, s.x);
     y0 = std::min(y0, oy), y1 = std::max(y1, oy);
@@ -40,22 +41,49 @@ DrawClip ClipOf(const Transform& t, const Canvas& c) {
   return {x0, y0, std::max(x1 - x0, 1e-3f), std::max(y1 - y0, 1e-3f)};
 }
 
-void DrawNode(const Canvas& canvas, const GameObject* g, float alpha, DrawList& out) {
+struct Walk {
+  const Canvas& canvas;
+  DrawList& out;
+  // Both kinds are final: one kind read per component tells them apart.
+  const Component::KindTag* group = Component::KindIdOf<CanvasGroup>();
+  const Component::KindTag* mask = Component::KindIdOf<RectMask>();
+};
+
+void Prefetch(const void* p, int lines) {
+  for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
+}
+
+void DrawNode(const Walk& walk, const GameObject* g, float alpha) {
   if (!g->activeSelf()) return;
   bool masked = false;
-  for (const auto& comp : g->components()) {
+  const auto& components = g->components();
+  for (const auto& comp : components) {
     Component* c = comp.get();
-    if (auto* grp = c->As<CanvasGroup>(); grp && grp->enabled()) {
-      alpha = grp->ignoreParentGroups ? grp->alpha : alpha * grp->alpha;
-    } else if (auto* m = c->As<RectMask>(); m && m->enabled() && !masked) {
-      out.Add(ClipOf(*g->transform(), canvas));
+    const Component::KindTag* kind = c->KindId();
+    if (kind == walk.group) {
+      if (const auto* grp = static_cast<const CanvasGroup*>(c); grp->enabled())
+        alpha = grp->ignoreParentGroups ? grp->alpha : alpha * grp->alpha;
+    } else if (kind == walk.mask && !masked && c->enabled()) {
+      walk.out.Add(ClipOf(*g->transform(), walk.canvas));
       masked = true;
     }
   }
-  for (const auto& comp : g->components())
-    if (const Graphic* gr = comp->AsGraphic(); gr && gr->enabled()) gr->Emit(canvas, alpha, out);
-  for (const Transform* child : g->transform()->children()) DrawNode(canvas, child->gameObject(), alpha, out);
-  if (masked) out.Add(DrawClip{});
+  for (const auto& comp : components)
+    if (const Graphic* gr = comp->AsGraphic(); gr && gr->enabled()) gr->Emit(walk.canvas, alpha, walk.out);
+  // Thousands of siblings (floating numbers) are a chain of cache misses:
+  // child transform, its object, the object's component list, the
+  // components. Each is asked for a few siblings ahead, one link per step.
+  const std::vector<Transform*>& kids = g->transform()->children();
+  const size_t n = kids.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 6 < n) Prefetch(kids[i + 6], sizeof(Transform) / 64 + 1);
+    if (i + 4 < n) Prefetch(kids[i + 4]->gameObject(), sizeof(GameObject) / 64 + 1);
+    if (i + 2 < n) Prefetch(kids[i + 2]->gameObject()->components().data(), 1);
+    if (i + 1 < n)
+      for (const auto& comp : kids[i + 1]->gameObject()->components()) Prefetch(comp.get(), 4);
+    DrawNode(walk, kids[i]->gameObject(), alpha);
+  }
+  if (masked) walk.out.Add(DrawClip{});
 }
 
 }  // namespace
@@ -120,12 +148,20 @@ void Canvas::SyncRoot() {
   if ((t->position() - pos).sqrMagnitude() > 1e-10f) t->SetPosition(pos);
 }
 
-Vec2 Canvas::WorldToScreen(Vec3 w) const {
+CanvasMapping Canvas::Mapping() const {
+  if (_drawing) return _drawMapping;
+  CanvasMapping m;
+  // The same terms as Camera::WorldToScreenPoint, so both agree to the bit.
   if (Camera* cam = eventCamera()) {
-    Vec3 s = cam->WorldToScreenPoint(w);
-    return {s.x, s.y};
+    m.camera = true;
+    m.eye = cam->transform()->position();
+    m.scale = cam->pixelsPerUnit();
+    m.halfW = static_cast<float>(Screen::width) * 0.5f;
+    m.halfH = static_cast<float>(Screen::height) * 0.5f;
+  } else {
+    m.scale = ScaleFactor();
   }
-  return Vec2{w.x, w.y} * ScaleFactor();
+  return m;
 }
 
 Vec3 Canvas::ScreenToWorld(Vec2 s) const {
@@ -144,7 +180,11 @@ float Canvas::screenPixelsPerUnit() const {
 
 void Canvas::Draw(DrawList& out) {
   SyncRoot();
-  DrawNode(*this, gameObject(), 1, out);
+  // Drawing changes nothing in the scene, so the mapping holds for the walk.
+  _drawMapping = Mapping();
+  _drawing = true;
+  DrawNode(Walk{*this, out}, gameObject(), 1);
+  _drawing = false;
 }
 
 std::vector<Canvas*> Canvas::AllCanvases() {

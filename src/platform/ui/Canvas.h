@@ -36,6 +36,19 @@ namespace gk {
 
 enum class RenderMode : uint8_t { Overlay, Camera };
 
+// Canvas world space to screen pixels (bottom-left origin, y up) with the
+// camera looked up once: a frame maps thousands of corners.
+struct CanvasMapping {
+  bool camera = false;
+  Vec3 eye;         // the camera's position
+  float scale = 1;  // screen pixels per world unit
+  float halfW = 0, halfH = 0;
+  Vec2 operator()(Vec3 w) const {
+    if (camera) return {(w.x - eye.x) * scale + halfW, (w.y - eye.y) * scale + halfH};
+    return Vec2{w.x, w.y} * scale;
+  }
+};
+
 class Canvas final : public Behaviour<Canvas> {
  public:
   static constexpr Vec2 kReferenceResolution{1080, 1920};
@@ -60,7 +73,9 @@ class Canvas final : public Behaviour<Canvas> {
   void SyncRoot();
 
   // Canvas world space <-> screen pixels (bottom-left origin, y up).
-  Vec2 WorldToScreen(Vec3 world) const;
+  Vec2 WorldToScreen(Vec3 world) const { return Mapping()(world); }
+  // WorldToScreen as a value; while the canvas draws, the one it draws with.
+  CanvasMapping Mapping() const;
   Vec3 ScreenToWorld(Vec2 screen) const;
   // Screen pixels per world unit of this canvas.
   float screenPixelsPerUnit() const;
@@ -86,6 +101,8 @@ class Canvas final : public Behaviour<Canvas> {
 
  private:
   static inline std::vector<Ref<Canvas>> _enabled;
+  CanvasMapping _drawMapping;
+  bool _drawing = false;
   uint64_t _enableSerial = 0;
   static inline uint64_t _nextSerial = 1;
 };

@@ -5,13 +5,15 @@
 
 namespace gk {
 
-ScreenQuad Graphic::QuadOf(const Transform& t, const Canvas& canvas) {
+ScreenQuad Graphic::QuadOf(const Transform& t, const Canvas& canvas) { return QuadOf(t, canvas.Mapping()); }
+
+ScreenQuad Graphic::QuadOf(const Transform& t, const CanvasMapping& map) {
   Vec3 w[4];
   t.GetWorldCorners(w);
   const float H = static_cast<float>(Screen::height);
   Vec2 o[4];
   for (int i = 0; i < 4; ++i) {
-    Vec2 s = canvas.WorldToScreen(w[i]);
+    Vec2 s = map(w[i]);
     o[i] = {s.x, H - s.y};
   }
   ScreenQuad q;
@@ -20,12 +22,15 @@ ScreenQuad Graphic::QuadOf(const Transform& t, const Canvas& canvas) {
   const Vec2 ex = o[3] - o[0], ey = o[1] - o[0];
   q.w = ex.magnitude();
   q.h = ey.magnitude();
-  if (q.w > 0) q.rotationDeg = Mathf::Atan2Deg(ex.y, ex.x);
+  // An unturned rect (nearly every one) skips atan2, whose answer there is
+  // its own y argument, sign of zero included.
+  if (q.w > 0) q.rotationDeg = ex.y == 0 && ex.x > 0 ? ex.y * kRad2Deg : Mathf::Atan2Deg(ex.y, ex.x);
   // On the output (y down) an unmirrored rect turns from its x edge to its y
   // edge anticlockwise.
   q.mirrored = ex.x * ey.y - ex.y * ey.x > 0;
-  const Vec2 u0 = canvas.WorldToScreen(t.TransformPoint({0, 0, 0}));
-  const Vec2 u1 = canvas.WorldToScreen(t.TransformPoint({0, 1, 0}));
+  const Transform::Affine& a = t.localToWorld();
+  const Vec2 u0 = map(a.Apply({0, 0, 0}));
+  const Vec2 u1 = map(a.Apply({0, 1, 0}));
   q.unitScale = (u1 - u0).magnitude();
   return q;
 }

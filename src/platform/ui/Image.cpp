@@ -16,7 +16,7 @@ void Image::Emit(const Canvas& canvas, float alpha, DrawList& out) const {
 
   if (hasSprite()) {
     DrawSprite s;
-    s.image = sprite;
+    s.image = AssetPath::Sync(_spritePath, sprite);
     s.cx = q.cx, s.cy = q.cy, s.w = q.w, s.h = q.h;
     s.rotationDeg = q.rotationDeg;
     // The x edge already points the mirrored way (rotation), so what is left

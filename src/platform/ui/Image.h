@@ -23,6 +23,9 @@ class Image final : public Behaviour<Image, Graphic> {
 
   bool hasSprite() const { return !sprite.empty(); }
   void Emit(const Canvas& canvas, float alpha, DrawList& out) const override;
+
+ private:
+  mutable AssetPath _spritePath;  // `sprite`, interned when it changes
 };
 
 }  // namespace gk

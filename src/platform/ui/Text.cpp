@@ -19,7 +19,7 @@ TextVAlign VAlign(TextAnchor a) { return static_cast<TextVAlign>(static_cast<int
 DrawText Text::LocalDrawText() const {
   DrawText d;
   d.text = _text;
-  d.font = font;
+  d.font = AssetPath::Sync(_fontPath, font);
   const Rect r = transform()->rect();
   d.w = r.width, d.h = r.height;
   d.size = fontSize;
@@ -49,9 +49,9 @@ void Text::Emit(const Canvas& canvas, float alpha, DrawList& out) const {
   col.a *= alpha;
   if (col.a <= 0) return;
   const ScreenQuad q = QuadOf(*transform(), canvas);
-  DrawText d;
+  DrawText& d = out.AddText();
   d.text = _text;
-  d.font = font;
+  d.font = AssetPath::Sync(_fontPath, font);
   d.x = q.cx - q.w * 0.5f, d.y = q.cy - q.h * 0.5f, d.w = q.w, d.h = q.h;
   d.rotationDeg = q.rotationDeg;
   d.size = fontSize * q.unitScale;
@@ -65,7 +65,6 @@ void Text::Emit(const Canvas& canvas, float alpha, DrawList& out) const {
   d.clip = overflow == TextOverflow::Clip;
   d.maxLines = maxLines;
   d.bold = bold;
-  out.Add(std::move(d));
 }
 
 }  // namespace gk

@@ -51,6 +51,7 @@ class Text final : public Behaviour<Text, Graphic> {
 
  private:
   std::string _text;
+  mutable AssetPath _fontPath;  // `font`, interned when it changes
 };
 
 }  // namespace gk

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/Engine.h"
 #include "tests/platform/render/RenderTestUtil.h"
 
@@ -15,6 +17,31 @@ TEST_F(RenderTest, SortsBySortingOrderThenDepthAlongAxisThenCreation) {
   Sprite("tieA", {1, 0, 0});
   Sprite("tieB", {-1, 0, 0});
   EXPECT_EQ(Images(Frame()), (Names{"far.svg", "tieA.svg", "tieB.svg", "near.svg", "front.svg"}));
+}
+
+TEST_F(RenderTest, ExtremeOrdersAndSignedZeroDepthsSortLikeAnyOther) {
+  // Negative zeros in the axis make the depth of "minus" -0 and of "plus" +0:
+  // the two tie, so creation decides.
+  camera->transparencySortAxis = {-1, -0.0f, -0.0f};
+  Sprite("max", {0, 1, 0}, INT_MAX);
+  Sprite("min", {0, 1, 0}, INT_MIN);
+  Sprite("minus", {0, 1, 0}, -1);
+  Sprite("plus", {0, 0.5f, 0}, -1);
+  Sprite("farther", {-0.5f, 1, 0}, -1);
+  auto layer = [](const std::string& name, int order) {
+    return Renderer::CanvasLayer{order, false, [name](DrawList& l) {
+                                   DrawSprite s;
+                                   s.image = name;
+                                   l.Add(s);
+                                 }};
+  };
+  Renderer::collectCanvases = [&](std::vector<Renderer::CanvasLayer>& out) {
+    out.push_back(layer("cameraMax", INT_MAX));
+    out.push_back(layer("cameraMin", INT_MIN));
+    out.push_back(layer("cameraMinus1", -1));
+  };
+  EXPECT_EQ(Images(Frame()), (Names{"min.svg", "cameraMin", "farther.svg", "minus.svg", "plus.svg",
+                                    "cameraMinus1", "max.svg", "cameraMax"}));
 }
 
 TEST_F(RenderTest, CustomSortAxisOrdersByThatAxis) {
@@ -164,6 +191,30 @@ TEST_F(RenderTest, PropertyBlockOverridesColourAndEmission) {
 
   s->SetPropertyBlock(MaterialPropertyBlock{});
   EXPECT_EQ(Frame().sprites.size(), 1u);
+}
+
+TEST_F(RenderTest, ChangedLooksShowInTheNextFrame) {
+  SpriteRenderer* s = Sprite("s", {0, 1, 0});
+  auto shared = std::make_shared<Material>();
+  s->SetSharedMaterial(shared);
+  EXPECT_EQ(Frame().sprites[0].tint, Color::white());
+  shared->SetColor(Color(0, 0, 1, 1));  // the same material, changed in place
+  EXPECT_EQ(Frame().sprites[0].tint, Color(0, 0, 1, 1));
+  s->SetSharedMaterial(std::make_shared<Material>(*shared));  // an equal copy
+  EXPECT_EQ(Frame().sprites[0].tint, Color(0, 0, 1, 1));
+  s->sprite = "renamed.svg";
+  EXPECT_EQ(Images(Frame()), (Names{"renamed.svg"}));
+
+  MaterialPropertyBlock red;
+  red.SetColor("_Color", Color(1, 0, 0, 1));
+  s->SetPropertyBlock(red);
+  EXPECT_EQ(Frame().sprites[0].tint, Color(1, 0, 0, 1));
+  // What a move leaves behind is empty, and must not pass for the block it was.
+  MaterialPropertyBlock kept = std::move(red);
+  s->SetPropertyBlock(red);  // NOLINT(bugprone-use-after-move): the point of the test
+  EXPECT_EQ(Frame().sprites[0].tint, Color(0, 0, 1, 1));
+  s->SetPropertyBlock(kept);
+  EXPECT_EQ(Frame().sprites[0].tint, Color(1, 0, 0, 1));
 }
 
 TEST_F(RenderTest, MaterialTextureReplacesTheSpriteImage) {

@@ -361,14 +361,14 @@ void Crop(const DrawSprite& s, float amount, bool mirroredX, bool mirroredY, SDL
     dst.w = full * amount;
     if (s.fillOrigin != 0) dst.x += full - dst.w;
     const int tw = src.w;
-    src.w = std::max(1, static_cast<int>(std::lround(tw * amount)));
+    src.w = std::max(1, static_cast<int>(sdl::RoundToLong(tw * amount)));
     if ((s.fillOrigin != 0) != mirroredX) src.x = tw - src.w;
   } else if (s.fill == FillMethod::Vertical) {
     const float full = dst.h;
     dst.h = full * amount;
     if (s.fillOrigin == 0) dst.y += full - dst.h;  // grows from the bottom
     const int th = src.h;
-    src.h = std::max(1, static_cast<int>(std::lround(th * amount)));
+    src.h = std::max(1, static_cast<int>(sdl::RoundToLong(th * amount)));
     if ((s.fillOrigin == 0) != mirroredY) src.y = th - src.h;
   }
 }
@@ -383,8 +383,8 @@ void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
   if (w <= 0 || h <= 0 || s.tint.a <= 0) return;
   const float amount = s.fill == FillMethod::None ? 1.0f : std::clamp(s.fillAmount, 0.0f, 1.0f);
   if (amount <= 0) return;
-  const sdl::Image img = _images->Get(s.image, static_cast<int>(std::lround(w * _scale)),
-                                      static_cast<int>(std::lround(h * _scale)));
+  const sdl::Image img = _images->Get(s.image, static_cast<int>(sdl::RoundToLong(w * _scale)),
+                                      static_cast<int>(sdl::RoundToLong(h * _scale)));
   if (!img) {  // missing: a loud placeholder where it should be
     DrawRectItem({s.cx - w / 2, s.cy - h / 2, w, h, s.rotationDeg, Color{1, 0, 1, s.tint.a}});
     return;
@@ -509,9 +509,9 @@ const soft::Canvas& SdlBackend::Canvas() {
 }
 
 void SdlBackend::PushClip(float x, float y, float w, float h) {
-  SDL_Rect r{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), 0, 0};
-  r.w = static_cast<int>(std::lround(x + w)) - r.x;
-  r.h = static_cast<int>(std::lround(y + h)) - r.y;
+  SDL_Rect r{static_cast<int>(sdl::RoundToLong(x)), static_cast<int>(sdl::RoundToLong(y)), 0, 0};
+  r.w = static_cast<int>(sdl::RoundToLong(x + w)) - r.x;
+  r.h = static_cast<int>(sdl::RoundToLong(y + h)) - r.y;
   Clip c{r, r.w <= 0 || r.h <= 0};
   if (!c.empty && !_clips.empty()) {
     const Clip& top = _clips.back();

@@ -181,6 +181,15 @@ ImageCache::Source& ImageCache::Load(const std::string& path) {
   return src;
 }
 
+ImageCache::Source& ImageCache::Load(const AssetPath& path) {
+  const size_t id = path.id();
+  if (id < _byId.size() && _byId[id]) return *_byId[id];
+  Source& src = Load(path.str());
+  if (id >= _byId.size()) _byId.resize(id + 1, nullptr);
+  _byId[id] = &src;
+  return src;
+}
+
 Vec2 ImageCache::NativeSize(const std::string& path) {
   const Source& s = Load(path);
   return s.ok ? Vec2{static_cast<float>(s.w), static_cast<float>(s.h)} : Vec2{};
@@ -216,21 +225,23 @@ int ImageCache::Streak(Source& src, int w, int h) {
   return found->streak;
 }
 
-Image ImageCache::Get(const std::string& path, int w, int h) {
+Image ImageCache::Get(const AssetPath& path, int w, int h) {
   Source& src = Load(path);
   if (!src.ok) return {};
   if (!src.svg) return Of(src.key, src.px);
   w = std::clamp(w, 1, kMaxRasterSide);
   h = std::clamp(h, 1, kMaxRasterSide);
+  // No two rasters of a source share a size, so an exact one wins outright.
+  for (const Source::Made& m : src.rasters)
+    if (m.wantW == w && m.wantH == h) return Use(m.it);
   RasterIt best = _lru.end();
   double bestRatio = 0;
-  for (RasterIt it : src.rasters) {
-    if (it->wantW == w && it->wantH == h) return Use(it);
-    const double rx = double(std::max(it->wantW, w)) / std::min(it->wantW, w);
-    const double ry = double(std::max(it->wantH, h)) / std::min(it->wantH, h);
+  for (const Source::Made& m : src.rasters) {
+    const double rx = double(std::max(m.wantW, w)) / std::min(m.wantW, w);
+    const double ry = double(std::max(m.wantH, h)) / std::min(m.wantH, h);
     const double ratio = std::max(rx, ry);
     if (best == _lru.end() || ratio < bestRatio) {
-      best = it;
+      best = m.it;
       bestRatio = ratio;
     }
   }
@@ -252,23 +263,23 @@ Image ImageCache::Get(const std::string& path, int w, int h) {
   const int rh = std::max(1, static_cast<int>(std::lround(src.h * scale)));
   SDL_Surface* s = LoadSvg(src.bytes, rw, rh);
   if (!s) {
-    Log::Error("[Backend] Cannot rasterise " + _dir + "/" + path + ": " + IMG_GetError());
+    Log::Error("[Backend] Cannot rasterise " + _dir + "/" + path.str() + ": " + IMG_GetError());
     return {};
   }
   Raster r;
-  r.key = path + '\n' + std::to_string(w) + 'x' + std::to_string(h);
+  r.key = path.str() + '\n' + std::to_string(w) + 'x' + std::to_string(h);
   r.path = path;
   r.wantW = w;
   r.wantH = h;
   if (!Make(s, r.px)) {
-    Log::Error("[Backend] Cannot make a texture of " + _dir + "/" + path + ": " + SDL_GetError());
+    Log::Error("[Backend] Cannot make a texture of " + _dir + "/" + path.str() + ": " + SDL_GetError());
     r.px.Free();
     return {};
   }
   r.bytes = size_t(r.px.w) * size_t(r.px.h) * (_storage == Storage::TextureAndPixels ? 8 : 4);
   _bytes += r.bytes;
   _lru.push_front(std::move(r));
-  src.rasters.push_back(_lru.begin());
+  src.rasters.push_back({w, h, _lru.begin()});
   Evict();
   return Of(_lru.front().key, _lru.front().px);
 }
@@ -279,8 +290,8 @@ void ImageCache::Evict() {
     Raster& r = _lru.back();
     _bytes -= r.bytes;
     _dead.push_back(std::move(r.px));
-    std::vector<RasterIt>& list = _sources[r.path].rasters;
-    std::erase_if(list, [&](RasterIt it) { return &*it == &r; });
+    Source& src = _sources[r.path];
+    std::erase_if(src.rasters, [&](const Source::Made& m) { return &*m.it == &r; });
     _lru.pop_back();
   }
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/Backend.h"
 #include "platform/Math.h"
 #include "platform/backend/sdl/SoftRaster.h"
 
@@ -41,7 +42,7 @@ class ImageCache {
 
   // The image to draw `path` into a w x h pixel quad; empty when the image is
   // missing or broken (logged once per path).
-  Image Get(const std::string& path, int w, int h);
+  Image Get(const AssetPath& path, int w, int h);
   Vec2 NativeSize(const std::string& path);
   // New frame: a fresh budget of rasterisations. What was evicted while the
   // frame before last was recorded goes now: that frame may have been drawn
@@ -97,10 +98,18 @@ class ImageCache {
     std::string key;    // PNG
     Pixels px;          // PNG
     int w = 0, h = 0;   // native size
-    std::vector<RasterIt> rasters;
+    // In the order made (the nearest stand-in is the first of its ratio),
+    // with the size asked for beside each: finding one reads this list only.
+    struct Made {
+      int wantW, wantH;
+      RasterIt it;
+    };
+    std::vector<Made> rasters;
     std::vector<Want> wants;
   };
   Source& Load(const std::string& path);
+  // The same through the path's id: no hashing per drawn sprite.
+  Source& Load(const AssetPath& path);
   // Takes ownership of s.
   bool Make(SDL_Surface* s, Pixels& out);
   Image Of(const std::string& key, const Pixels& px) const {
@@ -114,7 +123,8 @@ class ImageCache {
   std::string _dir;
   Storage _storage;
   std::unordered_map<std::string, Source> _sources;
-  std::list<Raster> _lru;  // most recent first
+  std::vector<Source*> _byId;  // AssetPath::id() -> entry of _sources, once loaded
+  std::list<Raster> _lru;      // most recent first
   // Evicted while this frame and the one before were recorded: drawing
   // recorded for later may still read them.
   std::vector<Pixels> _dead, _deadBefore;

@@ -12,22 +12,22 @@ namespace gk::sdl {
 
 namespace {
 
-Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 Byte(float v) { return static_cast<Uint8>(RoundToLong(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
-const std::string& FontFile(const DrawText& t) {
-  static const std::string kRegular = "DejaVuSans.ttf", kBold = "DejaVuSans-Bold.ttf";
+const AssetPath& FontFile(const DrawText& t) {
+  static const AssetPath kRegular("DejaVuSans.ttf"), kBold("DejaVuSans-Bold.ttf");
   if (!t.font.empty()) return t.font;
   return t.bold ? kBold : kRegular;
 }
 
 int TextPixels(const DrawText& t, float scale) {
-  return std::max(1, static_cast<int>(std::lround(t.size * scale)));
+  return std::max(1, static_cast<int>(RoundToLong(t.size * scale)));
 }
 int OutlinePixels(const DrawText& t, float scale) {
-  return t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth * scale))) : 0;
+  return t.outlineWidth > 0 ? std::max(1, static_cast<int>(RoundToLong(t.outlineWidth * scale))) : 0;
 }
 int WrapPixels(const DrawText& t, float scale) {
-  return t.wrap && t.w > 0 ? std::max(1, static_cast<int>(std::lround(t.w * scale))) : 0;
+  return t.wrap && t.w > 0 ? std::max(1, static_cast<int>(RoundToLong(t.w * scale))) : 0;
 }
 
 int Width(TTF_Font* f, const std::string& s) {
@@ -113,7 +113,7 @@ void BlendOver(SDL_Surface* dst, SDL_Surface* srcAny, int dx, int dy, float k) {
 size_t TextCache::KeyHash::operator()(const KeyView& k) const {
   size_t h = std::hash<std::string_view>{}(k.text);
   auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
-  mix(std::hash<std::string_view>{}(k.font));
+  mix(k.font.id());
   mix(size_t(uint32_t(k.f.px)) | size_t(uint32_t(k.f.outline)) << 32);
   mix(size_t(uint32_t(k.f.wrap)) | size_t(uint32_t(k.f.maxLines)) << 32);
   uint64_t c = 0;
@@ -163,7 +163,7 @@ const std::string* TextCache::FontBytes(const std::string& file) {
 }
 
 TTF_Font* TextCache::Font(const DrawText& t, int px, int outline) {
-  const std::string& file = FontFile(t);
+  const AssetPath& file = FontFile(t);
   const FontKey key{file, px, outline, t.bold && !t.font.empty()};
   for (auto it = _fonts.begin(); it != _fonts.end(); ++it)
     if (it->key == key) {
@@ -174,8 +174,8 @@ TTF_Font* TextCache::Font(const DrawText& t, int px, int outline) {
   if (!bytes) return nullptr;
   TTF_Font* f = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, px);
   if (!f) {
-    if (_badFonts.insert(file + '@' + std::to_string(px)).second)
-      Log::Error("[Backend] Cannot open font " + _dir + "/" + file + " at " + std::to_string(px) +
+    if (_badFonts.insert(file.str() + '@' + std::to_string(px)).second)
+      Log::Error("[Backend] Cannot open font " + _dir + "/" + file.str() + " at " + std::to_string(px) +
                  " px: " + TTF_GetError());
     return nullptr;
   }
@@ -297,8 +297,8 @@ void TextCache::Draw(const DrawText& t, float scale, soft::Batch* batch, const s
   if (t.valign == TextVAlign::Middle) y += (t.h - th) / 2;
   if (t.valign == TextVAlign::Bottom) y += t.h - th;
   // Whole output pixels keep glyphs crisp.
-  x = std::round((x - pad) * scale) / scale;
-  y = std::round((y - pad) * scale) / scale;
+  x = RoundFloat((x - pad) * scale) / scale;
+  y = RoundFloat((y - pad) * scale) / scale;
   const SDL_FRect dst{x, y, e->w / scale, e->h / scale};
   if (!e->texture) {
     if (!batch || !canvas) return;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
+#include <cmath>
 #include <list>
 #include <set>
 #include <string>
@@ -22,6 +23,20 @@ struct TextLayout {
   int width = 0, height = 0;  // pixels, without the outline
   int lineSkip = 0;
 };
+
+// std::lround for the values drawing meets, without the library call (a few
+// per text and sprite add up): a float plus a half is exact in double, so
+// truncating it rounds halves away from zero just the same.
+inline long RoundToLong(float v) {
+  const double d = v;
+  if (!(std::fabs(d) < 1e15)) return std::lround(v);  // huge or not a number
+  return static_cast<long>(d < 0 ? d - 0.5 : d + 0.5);
+}
+// std::round the same way; the sign is kept, so -0.3 still gives -0.
+inline float RoundFloat(float v) {
+  if (!(std::fabs(v) < 8388608.0f)) return std::round(v);  // 2^23: already whole, or not a number
+  return std::copysign(static_cast<float>(RoundToLong(v)), v);
+}
 
 class TextCache {
  public:
@@ -55,7 +70,7 @@ class TextCache {
     long lastUsed = 0;
   };
   struct FontKey {
-    std::string file;
+    AssetPath file;
     int px, outline;
     bool bold;
     bool operator==(const FontKey&) const = default;
@@ -75,17 +90,22 @@ class TextCache {
     bool operator==(const KeyFields&) const = default;
   };
   struct KeyView {
-    std::string_view text, font;
+    std::string_view text;
+    AssetPath font;
     KeyFields f;
   };
   struct Key {
-    std::string text, font;
+    std::string text;
+    AssetPath font;
     KeyFields f;
+    // The map walks a bucket by hashing each entry in it; a stored hash
+    // keeps that from hashing the text again and again.
+    size_t hash = 0;
   };
   struct KeyHash {
     using is_transparent = void;
     size_t operator()(const KeyView& k) const;
-    size_t operator()(const Key& k) const { return (*this)(KeyView{k.text, k.font, k.f}); }
+    size_t operator()(const Key& k) const { return k.hash; }
   };
   struct KeyEq {
     using is_transparent = void;
@@ -99,7 +119,7 @@ class TextCache {
   };
   static KeyView LayoutKey(const DrawText& t, float scale);
   static KeyView TextureKey(const DrawText& t, float scale);
-  static Key Own(const KeyView& k) { return {std::string(k.text), std::string(k.font), k.f}; }
+  static Key Own(const KeyView& k) { return {std::string(k.text), k.font, k.f, KeyHash{}(k)}; }
 
   TTF_Font* Font(const DrawText& t, int px, int outline);
   const std::string* FontBytes(const std::string& file);

@@ -1,0 +1,30 @@
+#include "platform/Backend.h"
+
+#include <deque>
+#include <mutex>
+#include <ostream>
+#include <unordered_map>
+
+namespace gk {
+
+struct AssetPath::Table {
+  std::mutex lock;
+  std::deque<Entry> entries;  // never move or die: handles point at them
+  std::unordered_map<std::string_view, const Entry*> byText;
+};
+
+constinit const AssetPath::Entry AssetPath::kEmpty{};
+
+const AssetPath::Entry& AssetPath::Intern(std::string_view s) {
+  static auto* table = new Table();  // never freed: handles outlive static teardown
+  std::lock_guard<std::mutex> hold(table->lock);
+  if (auto it = table->byText.find(s); it != table->byText.end()) return *it->second;
+  Entry& e =
+      table->entries.emplace_back(Entry{std::string(s), static_cast<uint32_t>(table->entries.size() + 1)});
+  table->byText.emplace(std::string_view(e.text), &e);
+  return e;
+}
+
+std::ostream& operator<<(std::ostream& os, const AssetPath& p) { return os << p.str(); }
+
+}  // namespace gk
