@@ -234,7 +234,10 @@ Routine Bullet::DaggerFlyRoutine(Ref<Transform> target) {
 // -------------------------------------------------------------- wind push
 
 Routine Bullet::WindPushRoutine() {
-  std::vector<EnemyBehaviour*> all = FindObjectsOfType<EnemyBehaviour>(true);
+  // The kept list of the scene's enemies, not a walk of the whole scene.
+  std::vector<EnemyBehaviour*> all;
+  for (const Ref<EnemyBehaviour>& r : SceneEnemies())
+    if (EnemyBehaviour* e = r.get()) all.push_back(e);
   if (all.empty()) {
     Destroy(gameObject());
     co_return;
