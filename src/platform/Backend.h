@@ -185,6 +185,9 @@ class Backend {
   // May return before the frame's pixels are all drawn (headless draws them
   // on other threads meanwhile); reading the frame back waits for them.
   virtual void Present(const DrawList& list) = 0;
+  // Present, free to take the list's contents (leaving it empty or with
+  // any other contents): the engine's own frames, so they need no copy.
+  virtual void PresentTaking(DrawList& list) { Present(list); }
   // Returns once the last presented frame is fully drawn.
   virtual void Finish() {}
   // Writes the last presented frame as PNG. False (and a logged error) on failure.

@@ -26,6 +26,7 @@ LogState& State() {
 }
 
 thread_local bool insideHook = false;
+thread_local std::vector<Log::Line>* deferTo = nullptr;
 
 }  // namespace
 
@@ -52,7 +53,13 @@ bool ParseLogLevel(std::string_view text, LogLevel& out) {
   return false;
 }
 
+void Log::DeferOnThisThread(std::vector<Line>* to) { deferTo = to; }
+
 void Log::Write(LogLevel level, std::string_view text) {
+  if (deferTo) {
+    deferTo->push_back({level, std::string(text)});
+    return;
+  }
   LogState& s = State();
   std::string line(text);
   {

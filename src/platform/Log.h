@@ -55,6 +55,11 @@ class Log {
     std::vector<Line> _lines;
   };
 
+  // Lines written on the calling thread go into `to` instead (null: written
+  // again); whoever owns `to` writes them later on the game's thread, so a
+  // helper thread never races the log's hooks and files.
+  static void DeferOnThisThread(std::vector<Line>* to);
+
   // Called for every line (after the captures). A line logged from inside the
   // hook does not call it again.
   static inline std::function<void(LogLevel, const std::string&)> onLine;

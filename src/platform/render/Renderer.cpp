@@ -231,7 +231,7 @@ void Renderer::Install(Backend* backend) {
   Screen::height = backend->height();
   Engine::render = [backend] {
     BuildFrame(gFrame);
-    backend->Present(gFrame);
+    backend->PresentTaking(gFrame);
   };
 }
 

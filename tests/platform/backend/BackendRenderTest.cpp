@@ -1,5 +1,6 @@
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/Log.h"
 #include "tests/platform/backend/BackendFixture.h"
@@ -57,6 +58,34 @@ TEST_F(BackendTest, HeadlessFramesAreDeterministicPngs) {
   ASSERT_FALSE(ink.empty());
   EXPECT_GE(ink.x0, 10);
   EXPECT_LE(ink.x1, 230);
+}
+
+// The game's own frames are recorded on another thread while it goes on;
+// they must come out as presented ones do, and what recording logs must
+// reach the log on the game's thread, once.
+TEST_F(BackendTest, FramesHandedOverDrawAndLogLikePresentedOnes) {
+  Log::Capture log;
+  const std::thread::id game = std::this_thread::get_id();
+  bool offThread = false;
+  Log::onLine = [&](LogLevel, const std::string&) { offThread |= std::this_thread::get_id() != game; };
+  DrawList want = Scene();
+  DrawSprite missing = Halves(60, 200, 30);
+  missing.image = "nowhere.svg";
+  want.Add(missing);
+  for (int i = 0; i < 3; ++i) {
+    DrawList taken = want;
+    backend->PresentTaking(taken);
+  }
+  ASSERT_TRUE(backend->ReadPixels(_pixels));
+  const std::vector<uint8_t> handed = _pixels;
+  Log::onLine = nullptr;
+  EXPECT_FALSE(offThread);
+  EXPECT_EQ(log.Count(LogLevel::Error), 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "sprites/nowhere.svg"));
+  auto other = MakeBackend();
+  other->Present(want);
+  ASSERT_TRUE(other->ReadPixels(_pixels));
+  EXPECT_EQ(handed, _pixels);
 }
 
 TEST_F(BackendTest, PngSpritesLoadOnceAtTheirOwnSize) {

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
@@ -42,13 +45,18 @@ class SdlBackend final : public Backend {
   bool headless() const override { return _opts.headless; }
   void PollEvents(std::vector<InputEvent>& out) override;
   void Present(const DrawList& list) override;
-  void Finish() override {
-    if (_batch) _batch->Wait();
-  }
+  void PresentTaking(DrawList& list) override;
+  void Finish() override;
   bool SaveScreenshot(const std::string& pngPath) override;
   bool ReadPixels(std::vector<uint8_t>& rgba) override;
-  Vec2 ImageSize(const std::string& image) override { return _images->NativeSize(image); }
-  TextMetrics MeasureText(const DrawText& t) override { return _text->Measure(t, _scale); }
+  Vec2 ImageSize(const std::string& image) override {
+    std::lock_guard<std::mutex> hold(_caches);
+    return _images->NativeSize(image);
+  }
+  TextMetrics MeasureText(const DrawText& t) override {
+    std::lock_guard<std::mutex> hold(_caches);
+    return _text->Measure(t, _scale);
+  }
   void LoadSound(const std::string& id, const SoundRecipe& recipe) override { _mixer->Load(id, recipe); }
   void PlaySound(const std::string& id, float volume) override { _mixer->Play(id, volume); }
   void PauseAudio(bool paused) override { _mixer->SetPaused(paused); }
@@ -56,7 +64,14 @@ class SdlBackend final : public Backend {
 
  private:
   void UpdateScale();
+  // A whole frame: caches, draw list, then the pixels handed to the workers.
+  void Record(const DrawList& list);
   void Draw(const DrawList& list);
+  // Headless: frames handed to the game's own frame loop are recorded on a
+  // thread of their own while the game goes on.
+  void RecorderLoop();
+  // Returns once the recorder is idle, and writes what it logged.
+  void WaitForRecorder();
   void DrawSpriteItem(const DrawSprite& s);
   void DrawRectItem(const DrawRect& r);
   void DrawSoftSprite(const DrawSprite& s, const soft::Image& px, float w, float h, bool flipX, bool flipY,
@@ -98,6 +113,15 @@ class SdlBackend final : public Backend {
   SDL_FingerID _finger = 0;
   bool _fingerDown = false;
   std::set<std::string> _logged;
+  // Guards the image and text caches, which the recorder fills while the
+  // game asks them for sizes.
+  std::mutex _caches;
+  std::thread _recorder;
+  std::mutex _jobLock;
+  std::condition_variable _jobReady, _jobDone;
+  DrawList _job;
+  bool _jobPending = false, _recording = false, _quitRecorder = false;
+  std::vector<Log::Line> _recorderLog, _recorderLogOut;
 };
 
 bool SdlBackend::Init() {
@@ -165,10 +189,20 @@ bool SdlBackend::Init() {
   _text = std::make_unique<sdl::TextCache>(_renderer, _opts.contentDir + "/fonts", _target != nullptr);
   UpdateScale();
   if (!_opts.headless && !_opts.mute) _mixer->Open();
+  if (_batch) _recorder = std::thread([this] { RecorderLoop(); });
   return true;
 }
 
 SdlBackend::~SdlBackend() {
+  if (_recorder.joinable()) {
+    WaitForRecorder();
+    {
+      std::lock_guard<std::mutex> hold(_jobLock);
+      _quitRecorder = true;
+    }
+    _jobReady.notify_one();
+    _recorder.join();
+  }
   _mixer.reset();
   _batch.reset();
   _variants.reset();
@@ -270,13 +304,43 @@ void SdlBackend::ToggleFullscreen() {
 }
 
 void SdlBackend::Present(const DrawList& list) {
-  _images->BeginFrame();
-  if (_variants) _variants->BeginFrame();
+  if (_recorder.joinable()) WaitForRecorder();
   UpdateScale();
+  Record(list);
+  _hasFrame = true;
+  if (_window) _last = list;
+}
+
+void SdlBackend::PresentTaking(DrawList& list) {
+  if (!_recorder.joinable()) {
+    Present(list);
+    return;
+  }
+  WaitForRecorder();
+  UpdateScale();
+  std::swap(_job, list);
+  _hasFrame = true;
+  {
+    std::lock_guard<std::mutex> hold(_jobLock);
+    _jobPending = true;
+  }
+  _jobReady.notify_one();
+}
+
+void SdlBackend::Finish() {
+  if (_recorder.joinable()) WaitForRecorder();
+  if (_batch) _batch->Wait();
+}
+
+void SdlBackend::Record(const DrawList& list) {
+  {
+    std::lock_guard<std::mutex> hold(_caches);
+    _images->BeginFrame();
+  }
+  if (_variants) _variants->BeginFrame();
   Draw(list);
   if (_window) {
     SDL_RenderPresent(_renderer);
-    _last = list;
   } else {
     // SDL has nothing queued behind our items (recording one flushed it), so
     // it can flush first. The pixels are then drawn while the game goes on to
@@ -285,9 +349,40 @@ void SdlBackend::Present(const DrawList& list) {
     _sdlPending = false;
     _batch->Start();
   }
-  _hasFrame = true;
-  _text->EndFrame();
+  {
+    std::lock_guard<std::mutex> hold(_caches);
+    _text->EndFrame();
+  }
   if (_variants) _variants->EndFrame();
+}
+
+void SdlBackend::RecorderLoop() {
+  Log::DeferOnThisThread(&_recorderLog);
+  std::unique_lock<std::mutex> lock(_jobLock);
+  while (true) {
+    _jobReady.wait(lock, [&] { return _jobPending || _quitRecorder; });
+    if (!_jobPending) break;
+    _jobPending = false;
+    _recording = true;
+    lock.unlock();
+    Record(_job);
+    lock.lock();
+    _recording = false;
+    for (Log::Line& l : _recorderLog) _recorderLogOut.push_back(std::move(l));
+    _recorderLog.clear();
+    _jobDone.notify_all();
+  }
+  Log::DeferOnThisThread(nullptr);
+}
+
+void SdlBackend::WaitForRecorder() {
+  std::vector<Log::Line> lines;
+  {
+    std::unique_lock<std::mutex> lock(_jobLock);
+    _jobDone.wait(lock, [&] { return !_jobPending && !_recording; });
+    lines.swap(_recorderLogOut);
+  }
+  for (const Log::Line& l : lines) Log::Write(l.level, l.text);
 }
 
 void SdlBackend::Draw(const DrawList& list) {
@@ -323,6 +418,7 @@ void SdlBackend::Draw(const DrawList& list) {
         if (culled) continue;
         if (t.clip) PushClip(t.x, t.y, t.w, t.h);
         if (_clips.empty() || !_clips.back().empty) {
+          std::lock_guard<std::mutex> hold(_caches);
           if (_target) {
             Direct();
             _text->Draw(t, _scale, _batch.get(), &Canvas());
@@ -383,9 +479,11 @@ void SdlBackend::DrawSpriteItem(const DrawSprite& s) {
   if (w <= 0 || h <= 0 || s.tint.a <= 0) return;
   const float amount = s.fill == FillMethod::None ? 1.0f : std::clamp(s.fillAmount, 0.0f, 1.0f);
   if (amount <= 0) return;
+  std::unique_lock<std::mutex> hold(_caches);
   const sdl::Image img = _images->Get(s.image, static_cast<int>(sdl::RoundToLong(w * _scale)),
                                       static_cast<int>(sdl::RoundToLong(h * _scale)));
-  if (!img) {  // missing: a loud placeholder where it should be
+  hold.unlock();  // only the recorder evicts or frees rasters
+  if (!img) {     // missing: a loud placeholder where it should be
     DrawRectItem({s.cx - w / 2, s.cy - h / 2, w, h, s.rotationDeg, Color{1, 0, 1, s.tint.a}});
     return;
   }
@@ -543,7 +641,7 @@ SDL_Surface* SdlBackend::CaptureFrame() {
     return nullptr;
   }
   if (_target) {
-    _batch->Wait();
+    Finish();
     return SDL_ConvertSurfaceFormat(_target, SDL_PIXELFORMAT_ARGB8888, 0);
   }
   // The window's back buffer is gone after presenting: draw the last list
