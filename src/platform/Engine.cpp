@@ -126,6 +126,7 @@ void Engine::Shutdown() {
   gDelayed.clear();
   _components.clear();
   for (auto& list : _updaters) list.clear();
+  _componentHoles = 0;
   _pendingStart.clear();
   _destroyObjects.clear();
   _destroyComponents.clear();
@@ -163,7 +164,7 @@ void Engine::UnregisterComponent(Component* c) {
     auto& list = _updaters[p];
     if (slot >= 0 && static_cast<size_t>(slot) < list.size() && list[static_cast<size_t>(slot)] == c) {
       list[static_cast<size_t>(slot)] = nullptr;  // the passes keep their order: closed between frames
-      _componentHoles = true;
+      ++_componentHoles;
     }
     c->_updateSlot[p] = -1;
   }
@@ -175,7 +176,11 @@ size_t Engine::liveComponentCount() {
 }
 
 void Engine::CompactComponents() {
-  if (!_componentHoles) return;
+  // Closing the gaps rewrites the slot of every component behind the first
+  // one, and damage numbers die at the front of thousands: a pass skips a
+  // gap for less, so they are closed once they make up a quarter.
+  const size_t total = _updaters[0].size() + _updaters[1].size() + _updaters[2].size();
+  if (_componentHoles == 0 || _componentHoles * 4 < total) return;
   for (int p = 0; p < 3; ++p) {
     auto& list = _updaters[p];
     size_t w = 0;
@@ -189,7 +194,7 @@ void Engine::CompactComponents() {
       }
     list.resize(w);
   }
-  _componentHoles = false;
+  _componentHoles = 0;
 }
 
 // Start pass: components created during this pass start next frame.
@@ -217,6 +222,11 @@ void Engine::RunUpdates(int phase) {
   const auto& list = _updaters[phase];
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
+    // Thousands of small components spread over the heap make this loop wait
+    // on memory: fetch a few ahead, and the object of one a little nearer.
+    if (i + 8 < n) __builtin_prefetch(list[i + 8]);
+    if (i + 4 < n)
+      if (const Component* next = list[i + 4]) __builtin_prefetch(next->_gameObject);
     Component* c = list[i];
     if (!c || !c->_started || !c->isActiveAndEnabled()) continue;
     switch (phase) {

@@ -128,7 +128,7 @@ class Engine {
   static inline std::vector<Ref<Component>> _destroyComponents;
   static inline bool _quit = false;
   static inline double _fixedAccumulator = 0;
-  static inline bool _componentHoles = false;
+  static inline size_t _componentHoles = 0;  // null slots in the pass lists
 };
 
 // Creates an empty object in the active scene (or under parent).

@@ -117,6 +117,7 @@ void Routines::Tick() {
   size_t n = _slots.size();
   long frame = Time::frameCount;
   for (size_t i = 0; i < n; ++i) {
+    if (i + 8 < n) __builtin_prefetch(_slots[i + 8].get());  // slots lie all over the heap
     RoutineSlot* s = _slots[i].get();
     if (!s || s->finished || s->stopped) continue;
     if (s->waitFrame >= frame) continue;  // waits begun this frame are tested from the next one
