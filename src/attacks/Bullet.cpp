@@ -74,7 +74,7 @@ const EnemySpots& Spots() {
         Transform* t = e->transform();
         t->SetWatched();
         const Vec3 p = t->PeekPosition();
-        spots.list.push_back({e, t, t->changeCount()});
+        spots.list.push_back({e, t, t->peekChangeCount()});
         spots.x.push_back(p.x);
         spots.y.push_back(p.y);
       }
@@ -82,11 +82,12 @@ const EnemySpots& Spots() {
   } else if (spots.watched != Transform::WatchedChanges()) {
     for (size_t i = 0; i < spots.list.size(); ++i) {
       Spot& s = spots.list[i];
-      if (s.t->changeCount() == s.changes) continue;
+      if (s.t->peekChangeCount() == s.changes) continue;
+      s.t->SetWatched();
       const Vec3 p = s.t->PeekPosition();
       spots.x[i] = p.x;
       spots.y[i] = p.y;
-      s.changes = s.t->changeCount();
+      s.changes = s.t->peekChangeCount();
     }
     spots.watched = Transform::WatchedChanges();
   }

@@ -126,7 +126,7 @@ void Transform::SetRectLocalPosition(Vec3 p) {
   MarkDirty();
 }
 
-const Transform::Affine& Transform::Recompute() const {
+const Transform::Affine& Transform::LocalAffine() const {
   // A rect's local position follows its parent's size, so it is made afresh.
   if (isRect || !_localValid) {
     if (isRect || !_linearValid) {
@@ -149,29 +149,40 @@ const Transform::Affine& Transform::Recompute() const {
     _local.z = lp.z;
     _localValid = !isRect;
   }
-  if (!_parent) {
-    _world = _local;
-  } else if (_worldLinearValid && !isRect) {
+  return _local;
+}
+
+Transform::Affine Transform::WorldAsRecomputed() const {
+  const Affine& local = LocalAffine();
+  if (!_parent) return local;
+  const Affine& p = _parent->localToWorld();
+  if (_worldLinearValid && !isRect) {
     // The same sums as the full product, so the floats come out the same.
-    const Affine& p = _parent->localToWorld();
-    _world.tx = p.a * _local.tx + p.c * _local.ty + p.tx;
-    _world.ty = p.b * _local.tx + p.d * _local.ty + p.ty;
-    _world.z = p.z + _local.z;
-  } else {
-    _world = _parent->localToWorld() * _local;
+    Affine w = _world;
+    w.tx = p.a * local.tx + p.c * local.ty + p.tx;
+    w.ty = p.b * local.tx + p.d * local.ty + p.ty;
+    w.z = p.z + local.z;
+    return w;
   }
+  return p * local;
+}
+
+const Transform::Affine& Transform::Recompute() const {
+  _world = WorldAsRecomputed();
   _worldLinearValid = !isRect;
   _dirty = false;
   _inverseValid = false;
   return _world;
 }
 
-// The translation of Recompute, by the same sums, so the floats agree.
+// The translation of Recompute, by the same sums, so the floats agree. A
+// stale parent stays stale too: an enemy's moving root, pushed again before
+// the next peek, then only counts the move instead of telling its children.
 Vec3 Transform::PeekPosition() const {
   if (!_dirty) return {_world.tx, _world.ty, _world.z};
   const Vec3 lp = localPosition();
   if (!_parent) return lp;
-  const Affine& p = _parent->localToWorld();
+  const Affine p = _parent->_dirty ? _parent->WorldAsRecomputed() : _parent->_world;
   return {p.a * lp.x + p.c * lp.y + p.tx, p.b * lp.x + p.d * lp.y + p.ty, p.z + lp.z};
 }
 

@@ -269,15 +269,25 @@ class Transform final : public Behaviour<Transform> {
   // read, so a cache of positions knows which entries to read again. Changes
   // to a stale transform count too: one read by PeekPosition stays stale.
   uint32_t changeCount() const { return _changes; }
-  // A watched transform also counts its changes in one shared counter, so a
-  // cache over a few hundred of them learns in one read that none moved.
-  void SetWatched() { _watched = true; }
+  // What a cache of PeekPosition compares: a peek leaves the parent stale
+  // too, and a stale parent counts its own changes instead of telling its
+  // children, so the parent's count is part of it.
+  uint32_t peekChangeCount() const { return _changes + (_parent ? _parent->_changes : 0u); }
+  // A watched transform (and its parent, as it is now) also counts its
+  // changes in one shared counter, so a cache over a few hundred of them
+  // learns in one read that none moved. Call again after a peek: the parent
+  // may have changed.
+  void SetWatched() {
+    _watched = true;
+    if (_parent) _parent->_watched = true;
+  }
   // Whether the world placement is stale (not worked out since a change).
   bool isStale() const { return _dirty; }
   // The world position as position() gives it, but leaving this transform's
-  // own placement stale (its parents are settled as usual): for caches over
-  // transforms that keep moving, where settling each read would only be
-  // undone, child by child, by the next move.
+  // own placement and its parent's stale (those above are settled as usual):
+  // for caches over transforms that keep moving, where settling each read
+  // would only be undone, child by child, by the next move. Compare
+  // peekChangeCount to know when to peek again.
   Vec3 PeekPosition() const;
   static uint64_t WatchedChanges() { return _watchedChanges; }
 
@@ -327,6 +337,10 @@ class Transform final : public Behaviour<Transform> {
     if (_watched) ++_watchedChanges;
   }
   const Affine& Recompute() const;
+  // The local placement, made afresh where it is stale (a pure function of
+  // the local fields, so it is kept), and the world one Recompute would store.
+  const Affine& LocalAffine() const;
+  Affine WorldAsRecomputed() const;
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;  // owned through GameObject
   Vec3 _localPos{};

@@ -243,30 +243,37 @@ TEST_F(ObjectTest, CachedPlacementsMatchAFreshChainAfterMixedChanges) {
   for (int k = 0; k < 3; ++k) matchesFreshChain(k, steps.size());
 }
 
-// A cache that peeks leaves its transforms stale; every later change must
-// still reach its change count and the shared counter.
+// A cache that peeks leaves its transforms and their parents stale; every
+// later change, above them too, must still reach the count it compares and
+// the shared counter.
 TEST_F(ObjectTest, WatchedCounterSeesChangesToStaleTransforms) {
-  GameObject* body = CreateGameObject("body");
+  GameObject* top = CreateGameObject("top");
+  GameObject* body = CreateGameObject("body", top->transform());
   GameObject* e = CreateGameObject("e", body->transform());
   Transform* t = e->transform();
   t->SetWatched();
   (void)t->position();
-  const uint32_t changes = t->changeCount();
+  const uint32_t changes = t->peekChangeCount();
   const auto moved = [&](const char* what, auto change) {
     const uint64_t before = Transform::WatchedChanges();
-    const uint32_t own = t->changeCount();
+    const uint32_t own = t->peekChangeCount();
     change();
     EXPECT_GT(Transform::WatchedChanges(), before) << what;
-    EXPECT_GT(t->changeCount(), own) << what;
+    EXPECT_GT(t->peekChangeCount(), own) << what;
   };
   moved("the parent moves while it is settled", [&] { body->transform()->Translate({0.5f, 0, 0}); });
   EXPECT_EQ(t->PeekPosition(), (Vec3{0.5f, 0, 0}));
   EXPECT_TRUE(t->isStale());
+  EXPECT_TRUE(body->transform()->isStale());
   moved("the parent moves again", [&] { body->transform()->SetPosition({1, 2, 0}); });
+  moved("and again", [&] { body->transform()->Translate({0, 1, 0}); });
+  EXPECT_EQ(t->PeekPosition(), (Vec3{1, 3, 0}));
+  moved("the one above moves", [&] { top->transform()->Translate({0, -1, 0}); });
+  EXPECT_EQ(t->PeekPosition(), (Vec3{1, 2, 0}));
   moved("it moves itself", [&] { t->SetLocalPosition({0, 1, 0}); });
   moved("the parent turns", [&] { body->transform()->SetLocalRotationZ(90); });
   moved("it scales", [&] { t->SetLocalScale({2, 2, 1}); });
-  EXPECT_GE(t->changeCount(), changes + 5) << "each change counts, stale or not";
+  EXPECT_GE(t->peekChangeCount(), changes + 8) << "each change counts, stale or not";
   const Vec3 peeked = t->PeekPosition();
   EXPECT_EQ(peeked, t->position());
   EXPECT_FALSE(t->isStale());
