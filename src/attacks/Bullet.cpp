@@ -36,8 +36,6 @@ EnemyCache& Cache() {
   return c;
 }
 
-bool IsLiveObject(const GameObject* g) { return g && !g->isDestroyed() && g->activeInHierarchy(); }
-
 // Where each enemy stands, for the hundreds of distance tests of a frame.
 // Enemy transforms are watched: until one of them changes, the positions are
 // read straight from the arrays, and then only the changed ones are read
@@ -113,7 +111,7 @@ const std::vector<Ref<EnemyBehaviour>>& Bullet::SceneEnemies() {
 std::vector<EnemyBehaviour*> Bullet::LiveEnemies() {
   std::vector<EnemyBehaviour*> out;
   for (auto& r : SceneEnemies())
-    if (EnemyBehaviour* e = r.get(); e && IsLiveObject(e->gameObject())) out.push_back(e);
+    if (EnemyBehaviour* e = r.get(); e && IsLive(e->gameObject())) out.push_back(e);
   return out;
 }
 
@@ -213,7 +211,7 @@ Vec3 Bullet::FindDirectionToClosestEnemy(Vec3 origin) {
   const GameObject* nearest = nullptr;
   const Scene* scene = &Engine::scene();
   for (GameObject* g : GameObject::Tagged("Enemy")) {
-    if (g->scene() != scene || !IsLiveObject(g)) continue;
+    if (g->scene() != scene || !IsLive(g)) continue;
     const float d = AttackMath::Dist(origin, g->transform()->position());
     if (d > 1.0f) continue;
     if (!nearest || d < best || (d == best && g->ComesBefore(*nearest))) {
@@ -286,13 +284,13 @@ Transform* Bullet::FindClosestEnemyTransform() const {
   const float nearest = Nearest(dist2, n, 25.0f);  // nothing farther than 5 units
   const size_t first = FirstAt(dist2, n, nearest);
   if (first == n) return nullptr;
-  if (IsLiveObject(spots.list[first].enemy->gameObject())) return spots.list[first].enemy->transform();
+  if (IsLive(spots.list[first].enemy->gameObject())) return spots.list[first].enemy->transform();
   size_t best = n;
   float bestD2 = 25.0f;
   for (size_t i = 0; i < n; ++i) {
     const float d2 = dist2(i);
     if (best == n ? d2 > bestD2 : d2 >= bestD2) continue;
-    if (!IsLiveObject(spots.list[i].enemy->gameObject())) continue;
+    if (!IsLive(spots.list[i].enemy->gameObject())) continue;
     best = i;
     bestD2 = d2;
   }
@@ -316,7 +314,7 @@ void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<E
     const Vec3 c = ClosestPointOnSegment(fa, fb, {x, y, 0});
     const float dx = x - c.x, dy = y - c.y;
     EnemyBehaviour* e = spots.list[i].enemy;
-    if (dx * dx + dy * dy > radius2 || !IsLiveObject(e->gameObject())) return;
+    if (dx * dx + dy * dy > radius2 || !IsLive(e->gameObject())) return;
     out.emplace_back(e);
   };
   size_t i = 0;

@@ -53,10 +53,8 @@ class Bullet final : public Behaviour<Bullet> {
   // Live enemies whose centre lies within sqrt(radius2) of the segment a-b in
   // the plane, in scene order. Reuses `out`.
   static void EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<EnemyBehaviour>>& out);
-  static bool IsLive(const Transform* t) {
-    const GameObject* g = t ? t->gameObject() : nullptr;
-    return g && !g->isDestroyed() && g->activeInHierarchy();
-  }
+  static bool IsLive(const GameObject* g) { return g && !g->isDestroyed() && g->activeInHierarchy(); }
+  static bool IsLive(const Transform* t) { return t && IsLive(t->gameObject()); }
 
  private:
   // Wizard

@@ -338,12 +338,13 @@ void Engine::FreeDetached(const std::vector<Ref<GameObject>>& refs) {
     else if (Scene* s = g->scene())
       count(scenes, s);
   }
-  std::vector<std::unique_ptr<GameObject>> dead;
-  auto sweep = [&dead](std::vector<std::unique_ptr<GameObject>>& list, size_t left) {
+  // Takes the `left` entries `gone` picks out of a list, keeping the order
+  // of the rest; once all are met, the rest moves up in one go.
+  auto sweep = [](auto& list, size_t left, auto gone, auto take) {
     size_t w = 0, r = 0;
     for (; r < list.size() && left; ++r) {
-      if (list[r]->_freeing) {
-        dead.push_back(std::move(list[r]));
+      if (gone(list[r])) {
+        take(list[r]);
         --left;
       } else if (w != r) {
         list[w++] = std::move(list[r]);
@@ -352,28 +353,20 @@ void Engine::FreeDetached(const std::vector<Ref<GameObject>>& refs) {
       }
     }
     if (w != r)
-      w = static_cast<size_t>(
-          std::move(list.begin() + static_cast<long>(r), list.end(), list.begin() + static_cast<long>(w)) -
-          list.begin());
-    else
-      w = list.size();
-    list.resize(w);
+      list.erase(
+          std::move(list.begin() + static_cast<long>(r), list.end(), list.begin() + static_cast<long>(w)),
+          list.end());
   };
+  std::vector<std::unique_ptr<GameObject>> dead;
+  const auto owned = [](const std::unique_ptr<GameObject>& g) { return g->_freeing; };
+  const auto bury = [&dead](std::unique_ptr<GameObject>& g) { dead.push_back(std::move(g)); };
   for (auto [pg, n] : parents) {
-    auto& sib = pg->transform()->_children;
-    size_t left = n, w = 0, r = 0;
-    for (; r < sib.size() && left; ++r) {
-      if (sib[r]->gameObject()->_freeing)
-        --left;
-      else
-        sib[w++] = sib[r];
-    }
-    if (w != r)
-      sib.erase(std::copy(sib.begin() + static_cast<long>(r), sib.end(), sib.begin() + static_cast<long>(w)),
-                sib.end());
-    sweep(pg->_ownedChildren, n);
+    sweep(
+        pg->transform()->_children, n, [](const Transform* t) { return t->gameObject()->_freeing; },
+        [](Transform*) {});
+    sweep(pg->_ownedChildren, n, owned, bury);
   }
-  for (auto [s, n] : scenes) sweep(s->_roots, n);
+  for (auto [s, n] : scenes) sweep(s->_roots, n, owned, bury);
   // Nothing is freed yet: an object kept (in no list) must not stay marked.
   for (GameObject* g : doomed) g->_freeing = false;
   dead.clear();

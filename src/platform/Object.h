@@ -266,12 +266,11 @@ class Transform final : public Behaviour<Transform> {
       CountStaleChange();
   }
   // Grows whenever the world placement may have changed since it was last
-  // read, so a cache of positions knows which entries to read again. Changes
-  // to a stale transform count too: one read by PeekPosition stays stale.
-  uint32_t changeCount() const { return _changes; }
-  // What a cache of PeekPosition compares: a peek leaves the parent stale
-  // too, and a stale parent counts its own changes instead of telling its
-  // children, so the parent's count is part of it.
+  // peeked, so a cache of positions knows which entries to read again. Each
+  // transform counts its changes, stale or not (one read by PeekPosition
+  // stays stale); a peek leaves the parent stale too, and a stale parent
+  // counts its own changes instead of telling its children, so the parent's
+  // count is part of it.
   uint32_t peekChangeCount() const { return _changes + (_parent ? _parent->_changes : 0u); }
   // A watched transform (and its parent, as it is now) also counts its
   // changes in one shared counter, so a cache over a few hundred of them

@@ -5,15 +5,12 @@
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Prefetch.h"
 
 namespace gk {
 
 namespace {
 DrawList gFrame;  // reused every frame to keep its capacity
-
-void Prefetch(const void* p, int lines) {
-  for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
-}
 
 // Sort keys that compare as unsigned integers the way the values compare.
 uint32_t OrderKey(int order) { return static_cast<uint32_t>(order) ^ 0x80000000u; }
@@ -89,8 +86,7 @@ Color Renderer::EffectiveColor(Color tint) const {
 }
 
 void Renderer::RefreshLooks() const {
-  const int id = ShaderIds::Color();
-  _looks.color = _block.HasProperty(id) ? _block.GetColor(id) : _material->GetColor(id);
+  _looks.color = EffectiveColor(Color::white());  // times one: the colour itself, exactly
   _looks.emission = EffectiveEmission();
   _looks.texture = EffectiveTexture({});
   _looksMaterial = _material->properties().version();

@@ -4,6 +4,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Physics2D.h"
+#include "platform/Prefetch.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
@@ -48,10 +49,6 @@ struct Walk {
   const Component::KindTag* group = Component::KindIdOf<CanvasGroup>();
   const Component::KindTag* mask = Component::KindIdOf<RectMask>();
 };
-
-void Prefetch(const void* p, int lines) {
-  for (int i = 0; i < lines; ++i) __builtin_prefetch(static_cast<const char*>(p) + 64 * i);
-}
 
 void DrawNode(const Walk& walk, const GameObject* g, float alpha) {
   if (!g->activeSelf()) return;

@@ -5,9 +5,8 @@
 
 namespace gk {
 
-ScreenQuad Graphic::QuadOf(const Transform& t, const Canvas& canvas) { return QuadOf(t, canvas.Mapping()); }
-
-ScreenQuad Graphic::QuadOf(const Transform& t, const CanvasMapping& map) {
+ScreenQuad Graphic::QuadOf(const Transform& t, const Canvas& canvas) {
+  const CanvasMapping map = canvas.Mapping();
   Vec3 w[4];
   t.GetWorldCorners(w);
   const float H = static_cast<float>(Screen::height);

@@ -7,7 +7,6 @@
 namespace gk {
 
 class Canvas;
-struct CanvasMapping;
 
 // The rect of a transform as seen on the output (origin top-left, y down).
 struct ScreenQuad {
@@ -37,7 +36,6 @@ class Graphic : public Component {
   virtual bool HitTest(const Canvas& canvas, Vec2 screen) const;
 
   static ScreenQuad QuadOf(const Transform& t, const Canvas& canvas);
-  static ScreenQuad QuadOf(const Transform& t, const CanvasMapping& map);
 };
 
 }  // namespace gk

@@ -121,7 +121,7 @@ class SdlBackend final : public Backend {
   std::condition_variable _jobReady, _jobDone;
   DrawList _job;
   bool _jobPending = false, _recording = false, _quitRecorder = false;
-  std::vector<Log::Line> _recorderLog, _recorderLogOut;
+  std::vector<Log::Line> _recorderLog;  // the recorder's alone until it is idle
 };
 
 bool SdlBackend::Init() {
@@ -368,8 +368,6 @@ void SdlBackend::RecorderLoop() {
     Record(_job);
     lock.lock();
     _recording = false;
-    for (Log::Line& l : _recorderLog) _recorderLogOut.push_back(std::move(l));
-    _recorderLog.clear();
     _jobDone.notify_all();
   }
   Log::DeferOnThisThread(nullptr);
@@ -380,7 +378,7 @@ void SdlBackend::WaitForRecorder() {
   {
     std::unique_lock<std::mutex> lock(_jobLock);
     _jobDone.wait(lock, [&] { return !_jobPending && !_recording; });
-    lines.swap(_recorderLogOut);
+    lines.swap(_recorderLog);
   }
   for (const Log::Line& l : lines) Log::Write(l.level, l.text);
 }

@@ -28,8 +28,9 @@ int UsableCpus() {
 }  // namespace
 
 Batch::Batch(int threads) {
-  // The calling thread draws too and sleeps otherwise, so one per CPU does
-  // not oversubscribe; past eight the bands are too few to share.
+  // The calling thread draws too (Run) or gets on with its own work (Start),
+  // so one per CPU does not oversubscribe; past eight the bands are too few
+  // to share.
   if (threads <= 0) threads = std::clamp(UsableCpus(), 1, 8);
   for (int i = 1; i < threads; ++i) _workers.emplace_back([this] { Loop(); });
 }
@@ -156,30 +157,7 @@ void Batch::Forget() {
   for (std::vector<int>& band : _draw.bands) band.clear();
 }
 
-void Batch::Run() {
-  if (!Begin()) return;
-  if (_workers.empty() || _draw.items.size() < 4) {
-    Work();
-  } else {
-    {
-      std::lock_guard<std::mutex> lock(_m);
-      ++_generation;
-      _busy = int(_workers.size());
-    }
-    _wake.notify_all();
-    Work();
-    std::unique_lock<std::mutex> lock(_m);
-    _done.wait(lock, [&] { return _busy == 0; });
-  }
-  Forget();
-}
-
-void Batch::Start() {
-  if (_workers.empty() || _rec.items.size() < 4) {
-    Run();
-    return;
-  }
-  if (!Begin()) return;
+void Batch::Wake() {
   {
     std::lock_guard<std::mutex> lock(_m);
     ++_generation;
@@ -187,6 +165,26 @@ void Batch::Start() {
   }
   _started = true;
   _wake.notify_all();
+}
+
+void Batch::Run() {
+  if (!Begin()) return;
+  if (_workers.empty() || _draw.items.size() < 4) {
+    Work();
+    Forget();
+    return;
+  }
+  Wake();
+  Work();  // the caller takes bands too
+  Wait();
+}
+
+void Batch::Start() {
+  if (_workers.empty() || _rec.items.size() < 4) {
+    Run();
+    return;
+  }
+  if (Begin()) Wake();
 }
 
 void Batch::Wait() {

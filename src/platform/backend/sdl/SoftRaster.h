@@ -140,6 +140,8 @@ class Batch {
   // Waits for the last drawing, then hands over what was recorded and readies
   // it for the bands; false when there is nothing.
   bool Begin();
+  // Hands the readied items to the workers.
+  void Wake();
   void Forget();
   void Record(const Item& it);
   // The item's quad worked out once, by whichever band needs it first;
