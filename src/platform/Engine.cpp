@@ -449,6 +449,7 @@ struct EngineAccess {
     g->_scene = scene;
     if (parent) {
       g->transform()->_parent = parent;
+      g->SetActiveInHierarchy(parent->gameObject()->_activeInHierarchy);
       parent->_children.push_back(g->transform());
       parent->gameObject()->_ownedChildren.push_back(std::move(owned));
       if (parent->isRect) g->transform()->isRect = true;
@@ -519,6 +520,7 @@ GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Sc
     if (sc->_destroyed) continue;
     auto copy = sc->CloneComponent();
     copy->_gameObject = g;
+    copy->_transform = t;
     st.map[CloneState::Key(sc->instanceId())] = copy.get();
     g->_components.push_back(std::move(copy));
   }
@@ -529,6 +531,7 @@ GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Sc
   } else {
     scene->_roots.push_back(std::move(owned));
   }
+  g->SetActiveInHierarchy(g->_activeSelf && (!parent || parent->gameObject()->_activeInHierarchy));
   for (auto& child : src->_ownedChildren) {
     if (child->_destroyPending) continue;
     CloneTree(child.get(), t, scene, st);

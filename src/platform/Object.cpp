@@ -50,22 +50,18 @@ void Component::SetEnabled(bool e) {
   }
 }
 
-bool Component::isActiveAndEnabled() const {
-  return _enabled && !_destroyed && _gameObject && _gameObject->activeInHierarchy();
-}
-
 // ---------------------------------------------------------------- Transform
 
 Transform::Transform(const Transform& o)
     : Behaviour<Transform>(o),
+      _localPos(o._localPos),
+      _anchoredPos(o._anchoredPos),
       isRect(o.isRect),
       anchorMin(o.anchorMin),
       anchorMax(o.anchorMax),
       pivot(o.pivot),
-      _localPos(o._localPos),
       _localRotZ(o._localRotZ),
       _localScale(o._localScale),
-      _anchoredPos(o._anchoredPos),
       _sizeDelta(o._sizeDelta) {}
 
 Transform::Affine Transform::Affine::Inverse() const {
@@ -372,11 +368,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     auto div = [](float a, float b) { return std::fabs(b) < 1e-8f ? a : a / b; };
     SetLocalScale({div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)});
   }
-  bool nowActive = self->ComputeActiveInHierarchy();  // the cache still holds the old parent's answer
-  if (wasActive != nowActive) {
-    ++GameObject::_activityEpoch;
-    self->PropagateActive(nowActive);
-  }
+  self->RefreshActiveInHierarchy();
+  if (bool nowActive = self->activeInHierarchy(); wasActive != nowActive) self->PropagateActive(nowActive);
 }
 
 // ---------------------------------------------------------------- GameObject
@@ -385,6 +378,8 @@ GameObject::GameObject(std::string n) : name(std::move(n)) {
   auto t = std::make_unique<Transform>();
   _transform = t.get();
   t->_gameObject = this;
+  t->_transform = t.get();
+  t->_objectActive = true;
   _components.push_back(std::move(t));
 }
 
@@ -471,22 +466,24 @@ GameObject* GameObject::parentObject() const {
   return _transform->_parent ? _transform->_parent->gameObject() : nullptr;
 }
 
-bool GameObject::ComputeActiveInHierarchy() const {
-  for (const GameObject* g = this; g; g = g->parentObject())
-    if (!g->_activeSelf) return false;
-  return true;
+void GameObject::RefreshActiveInHierarchy() {
+  const GameObject* p = parentObject();
+  const bool active = _activeSelf && (!p || p->_activeInHierarchy);
+  if (active == _activeInHierarchy) return;  // the subtree below already agrees
+  SetActiveInHierarchy(active);
+  for (auto& child : _ownedChildren) child->RefreshActiveInHierarchy();
 }
 
-bool GameObject::RefreshActiveInHierarchy() const {
-  bool active = ComputeActiveInHierarchy();
-  _cachedActive = active;
-  _cachedEpoch = _activityEpoch;
-  return active;
+void GameObject::SetActiveInHierarchy(bool active) {
+  _activeInHierarchy = active;
+  for (auto& c : _components) c->_objectActive = active;
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->_gameObject = this;
+  raw->_transform = _transform;
+  raw->_objectActive = _activeInHierarchy;
   _components.push_back(std::move(c));
   if (_scene && _scene->isLive()) {
     Engine::RegisterComponent(raw);
@@ -505,7 +502,7 @@ void GameObject::SetActive(bool a) {
   if (_activeSelf == a) return;
   bool parentActive = !parentObject() || parentObject()->activeInHierarchy();
   _activeSelf = a;
-  ++_activityEpoch;
+  RefreshActiveInHierarchy();
   if (parentActive) PropagateActive(a);
   if (onActiveChanged) onActiveChanged(*this, a);
 }

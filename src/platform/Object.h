@@ -65,8 +65,9 @@ class Component : public Object {
 
   bool enabled() const { return _enabled; }
   void SetEnabled(bool e);
-  // Enabled and its object active in the hierarchy.
-  bool isActiveAndEnabled() const;
+  // Enabled and its object active in the hierarchy. The update passes ask
+  // thousands of components a frame, so each keeps its object's answer.
+  bool isActiveAndEnabled() const { return _enabled && !_destroyed && _objectActive; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -133,7 +134,9 @@ class Component : public Object {
   friend class Engine;
   friend struct EngineAccess;
   GameObject* _gameObject = nullptr;
+  Transform* _transform = nullptr;  // its object's, kept here to spare a read of the object
   bool _enabled = true;
+  bool _objectActive = false;  // the object's activeInHierarchy
   bool _awoken = false;
   bool _started = false;
   bool _enabledCalled = false;  // OnEnable delivered and no OnDisable since
@@ -163,7 +166,25 @@ class Behaviour : public Base {
 };
 
 class Transform final : public Behaviour<Transform> {
+  // What every move reads and writes, together at the front: thousands of
+  // transforms move each frame, and each should cost as few cache lines as can be.
+  Transform* _parent = nullptr;
+  Vec3 _localPos{};
+  Vec2 _anchoredPos{};
+  uint32_t _changes = 0;
+  mutable bool _localValid = false;
+  mutable bool _dirty = true;
+  // The turn and scale parts of _local and of _world, which most changes (a
+  // move) leave as they are: a moved subtree recomputes only translations.
+  // A transform whose world part is stale has stale ones all below it.
+  mutable bool _linearValid = false;
+  mutable bool _worldLinearValid = false;
+  bool _watched = false;
+
  public:
+  // Rect transform data (UI), with the rest below; read by every move.
+  bool isRect = false;
+
   Transform() = default;
   Transform(const Transform& o);
 
@@ -225,9 +246,8 @@ class Transform final : public Behaviour<Transform> {
   void Translate(Vec3 d);
   void Rotate(float degZ) { SetLocalRotationZ(_localRotZ + degZ); }
 
-  // Rect transform data (UI). isRect makes the local position follow the
-  // anchors and pivot within the parent's rect.
-  bool isRect = false;
+  // Rect transform data (UI). isRect (at the top) makes the local position
+  // follow the anchors and pivot within the parent's rect.
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
@@ -340,28 +360,16 @@ class Transform final : public Behaviour<Transform> {
   // the local fields, so it is kept), and the world one Recompute would store.
   const Affine& LocalAffine() const;
   Affine WorldAsRecomputed() const;
-  Transform* _parent = nullptr;
   std::vector<Transform*> _children;  // owned through GameObject
-  Vec3 _localPos{};
   float _localRotZ = 0;
   Vec3 _localScale{1, 1, 1};
-  Vec2 _anchoredPos{};
   Vec2 _sizeDelta{100, 100};
   mutable Affine _world;
   mutable Affine _inverse;  // of _world, made on demand
   // The local placement of a plain (non-rect) transform: a parent that moves
   // makes its children recompute only the product.
   mutable Affine _local;
-  mutable bool _localValid = false;
-  // The turn and scale parts of _local and of _world, which most changes (a
-  // move) leave as they are: a moved subtree recomputes only translations.
-  // A transform whose world part is stale has stale ones all below it.
-  mutable bool _linearValid = false;
-  mutable bool _worldLinearValid = false;
-  mutable bool _dirty = true;
   mutable bool _inverseValid = false;
-  uint32_t _changes = 0;
-  bool _watched = false;
   static inline uint64_t _watchedChanges = 0;
   // The turn's cosine and sine, kept for the angle they were made for.
   mutable float _trigDeg = 0, _cos = 1, _sin = 0;
@@ -389,11 +397,9 @@ class GameObject final : public Object {
   Scene* scene() const { return _scene; }
 
   bool activeSelf() const { return _activeSelf; }
-  // Asked for every object many times a frame but changed rarely: each
-  // answer is kept until any activity in the world changes (a new epoch).
-  bool activeInHierarchy() const {
-    return _cachedEpoch == _activityEpoch ? _cachedActive : RefreshActiveInHierarchy();
-  }
+  // Asked for every object many times a frame: kept up to date by every
+  // change of activity or parent instead of walking up the parents.
+  bool activeInHierarchy() const { return _activeInHierarchy; }
   void SetActive(bool a);
   // Fired after SetActive changed activeSelf, once the subtree got its
   // OnEnable/OnDisable (traces watch boards and panels open and close).
@@ -468,26 +474,26 @@ class GameObject final : public Object {
   friend struct EngineAccess;
   friend class Routines;
   void AttachComponent(std::unique_ptr<Component> c);
-  bool ComputeActiveInHierarchy() const;
-  bool RefreshActiveInHierarchy() const;
+  // Works the answer out again from the parent's and, where it changed,
+  // for the subtree below.
+  void RefreshActiveInHierarchy();
+  void SetActiveInHierarchy(bool active);  // here and in each component
   void PropagateActive(bool becameActive);
   Transform* _transform = nullptr;
   std::vector<std::unique_ptr<Component>> _components;
   std::vector<std::unique_ptr<GameObject>> _ownedChildren;  // same order as transform children
   Scene* _scene = nullptr;
   bool _activeSelf = true;
+  bool _activeInHierarchy = true;  // activeSelf here and in every parent
   bool _destroyPending = false;
   bool _freeing = false;  // detached at the end of this destroy pass
   bool _awakeDone = false;
   bool _startedRoutines = false;  // lets routine shutdown skip objects that never ran one
-  mutable bool _cachedActive = true;
-  mutable uint64_t _cachedEpoch = 0;
-  static inline uint64_t _activityEpoch = 1;
   std::string _tag = "Untagged";
   size_t _tagSlot = 0;  // in the list of its tag
 };
 
-inline Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
+inline Transform* Component::transform() const { return _transform; }
 inline const std::string& Component::name() const { return _gameObject->name; }
 
 // Layers by name, as the engine's project settings would hold them.

@@ -74,6 +74,54 @@ TEST_F(ObjectTest, DisabledComponentSkipsUpdate) {
   EXPECT_EQ(gCalls, (std::vector<std::string>{"r:OnDisable"}));
 }
 
+// Activity is kept up to date on every object and component rather than
+// worked out on each ask: after any mix of switches, moves between parents and
+// clones, each answer must still equal a walk up the parents.
+TEST_F(ObjectTest, KeptActivityMatchesAWalkUpTheParentsAfterMixedChanges) {
+  GameObject* tmpl = CreateTemplate("t");
+  CreateTemplate("off", tmpl->transform())->SetActive(false);
+  tmpl->AddComponent<Linker>();
+  std::vector<GameObject*> all;
+  for (int i = 0; i < 8; ++i)
+    all.push_back(CreateGameObject("n", i ? all[static_cast<size_t>(i - 1) / 2]->transform() : nullptr));
+  uint32_t seed = 12345;
+  auto next = [&seed](size_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<size_t>(seed >> 8) % n;
+  };
+  for (int step = 0; step < 300; ++step) {
+    GameObject* g = all[next(all.size())];
+    switch (next(5)) {
+      case 0:
+      case 1:
+        g->SetActive(!g->activeSelf());
+        break;
+      case 2:  // also to no parent; a move that would make a cycle is refused
+        g->transform()->SetParent(next(4) ? all[next(all.size())]->transform() : nullptr, next(2) == 0);
+        break;
+      case 3:
+        if (all.size() < 40) {
+          GameObject* c = Instantiate(tmpl, g->transform(), false);
+          all.push_back(c);
+          all.push_back(c->transform()->Find("off")->gameObject());
+        }
+        break;
+      default:
+        g->AddComponent<Linker>()->SetEnabled(next(3) != 0);
+        break;
+    }
+    for (GameObject* o : all) {
+      bool walked = true;
+      for (const GameObject* p = o; p; p = p->parentObject()) walked = walked && p->activeSelf();
+      ASSERT_EQ(o->activeInHierarchy(), walked) << "step " << step;
+      for (const auto& c : o->components()) {
+        ASSERT_EQ(c->isActiveAndEnabled(), walked && c->enabled()) << "step " << step;
+        ASSERT_EQ(c->transform(), o->transform());
+      }
+    }
+  }
+}
+
 TEST_F(ObjectTest, HandlesReadMissingAfterDestructionAndDestroyedObjectIsChildUntilFrameEnd) {
   GameObject* parent = CreateGameObject("p");
   GameObject* child = CreateGameObject("c", parent->transform());
