@@ -9,6 +9,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
+#include "platform/Prefetch.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
 
@@ -223,10 +224,11 @@ void Engine::RunUpdates(int phase) {
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     // Thousands of small components spread over the heap make this loop wait
-    // on memory: fetch a few ahead, and the object of one a little nearer.
-    if (i + 8 < n) __builtin_prefetch(list[i + 8]);
+    // on memory: fetch a few ahead, and the transform of one a little nearer
+    // (most updates move their object).
+    if (i + 8 < n) Prefetch(list[i + 8], 2);
     if (i + 4 < n)
-      if (const Component* next = list[i + 4]) __builtin_prefetch(next->_gameObject);
+      if (const Component* next = list[i + 4]; next && next->_transform) Prefetch(&next->_transform->_parent);
     Component* c = list[i];
     if (!c || !c->_started || !c->isActiveAndEnabled()) continue;
     switch (phase) {

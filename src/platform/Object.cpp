@@ -57,11 +57,11 @@ Transform::Transform(const Transform& o)
       _localPos(o._localPos),
       _anchoredPos(o._anchoredPos),
       isRect(o.isRect),
+      _localRotZ(o._localRotZ),
+      _localScale(o._localScale),
       anchorMin(o.anchorMin),
       anchorMax(o.anchorMax),
       pivot(o.pivot),
-      _localRotZ(o._localRotZ),
-      _localScale(o._localScale),
       _sizeDelta(o._sizeDelta) {}
 
 Transform::Affine Transform::Affine::Inverse() const {

@@ -166,8 +166,27 @@ class Behaviour : public Base {
 };
 
 class Transform final : public Behaviour<Transform> {
-  // What every move reads and writes, together at the front: thousands of
-  // transforms move each frame, and each should cost as few cache lines as can be.
+ public:
+  struct Affine {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx; y' = b x + d y + ty
+    float z = 0;
+    Vec3 Apply(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + z}; }
+    Affine operator*(const Affine& o) const {  // inline: every dirty world placement runs it
+      return {a * o.a + c * o.b,
+              b * o.a + d * o.b,
+              a * o.c + c * o.d,
+              b * o.c + d * o.d,
+              a * o.tx + c * o.ty + tx,
+              b * o.tx + d * o.ty + ty,
+              z + o.z};
+    }
+    Affine Inverse() const;
+  };
+
+ private:
+  // What every move and every placement reads, together at the front:
+  // thousands of transforms move each frame, and each should cost as few
+  // cache lines as can be.
   Transform* _parent = nullptr;
   Vec3 _localPos{};
   Vec2 _anchoredPos{};
@@ -185,6 +204,17 @@ class Transform final : public Behaviour<Transform> {
   // Rect transform data (UI), with the rest below; read by every move.
   bool isRect = false;
 
+ private:
+  mutable Affine _world;
+  // The local placement of a plain (non-rect) transform: a parent that moves
+  // makes its children recompute only the product.
+  mutable Affine _local;
+  float _localRotZ = 0;
+  Vec3 _localScale{1, 1, 1};
+  // The turn's cosine and sine, kept for the angle they were made for.
+  mutable float _trigDeg = 0, _cos = 1, _sin = 0;
+
+ public:
   Transform() = default;
   Transform(const Transform& o);
 
@@ -310,21 +340,6 @@ class Transform final : public Behaviour<Transform> {
   Vec3 PeekPosition() const;
   static uint64_t WatchedChanges() { return _watchedChanges; }
 
-  struct Affine {
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx; y' = b x + d y + ty
-    float z = 0;
-    Vec3 Apply(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, p.z + z}; }
-    Affine operator*(const Affine& o) const {  // inline: every dirty world placement runs it
-      return {a * o.a + c * o.b,
-              b * o.a + d * o.b,
-              a * o.c + c * o.d,
-              b * o.c + d * o.d,
-              a * o.tx + c * o.ty + tx,
-              b * o.tx + d * o.ty + ty,
-              z + o.z};
-    }
-    Affine Inverse() const;
-  };
   const Affine& localToWorld() const { return _dirty ? Recompute() : _world; }
   const Affine& worldToLocal() const {
     const Affine& w = localToWorld();
@@ -361,18 +376,10 @@ class Transform final : public Behaviour<Transform> {
   const Affine& LocalAffine() const;
   Affine WorldAsRecomputed() const;
   std::vector<Transform*> _children;  // owned through GameObject
-  float _localRotZ = 0;
-  Vec3 _localScale{1, 1, 1};
   Vec2 _sizeDelta{100, 100};
-  mutable Affine _world;
   mutable Affine _inverse;  // of _world, made on demand
-  // The local placement of a plain (non-rect) transform: a parent that moves
-  // makes its children recompute only the product.
-  mutable Affine _local;
   mutable bool _inverseValid = false;
   static inline uint64_t _watchedChanges = 0;
-  // The turn's cosine and sine, kept for the angle they were made for.
-  mutable float _trigDeg = 0, _cos = 1, _sin = 0;
 };
 
 class GameObject final : public Object {
