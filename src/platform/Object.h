@@ -383,6 +383,17 @@ class Transform final : public Behaviour<Transform> {
 };
 
 class GameObject final : public Object {
+  // What liveness tests and transform lookups read, many times a frame for
+  // each enemy and projectile: in the object's first cache line.
+  Transform* _transform = nullptr;
+  Scene* _scene = nullptr;
+  bool _activeSelf = true;
+  bool _activeInHierarchy = true;  // activeSelf here and in every parent
+  bool _destroyPending = false;
+  bool _freeing = false;  // detached at the end of this destroy pass
+  bool _awakeDone = false;
+  bool _startedRoutines = false;  // lets routine shutdown skip objects that never ran one
+
  public:
   explicit GameObject(std::string name = "GameObject");
   ~GameObject() override;
@@ -486,16 +497,8 @@ class GameObject final : public Object {
   void RefreshActiveInHierarchy();
   void SetActiveInHierarchy(bool active);  // here and in each component
   void PropagateActive(bool becameActive);
-  Transform* _transform = nullptr;
   std::vector<std::unique_ptr<Component>> _components;
   std::vector<std::unique_ptr<GameObject>> _ownedChildren;  // same order as transform children
-  Scene* _scene = nullptr;
-  bool _activeSelf = true;
-  bool _activeInHierarchy = true;  // activeSelf here and in every parent
-  bool _destroyPending = false;
-  bool _freeing = false;  // detached at the end of this destroy pass
-  bool _awakeDone = false;
-  bool _startedRoutines = false;  // lets routine shutdown skip objects that never ran one
   std::string _tag = "Untagged";
   size_t _tagSlot = 0;  // in the list of its tag
 };
