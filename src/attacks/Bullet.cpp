@@ -106,6 +106,63 @@ const std::vector<Ref<EnemyBehaviour>>& Bullet::SceneEnemies() {
   return c.refs;
 }
 
+namespace {
+uint64_t HandleKey(ObjectId id) { return uint64_t{id.index} << 32 | id.gen; }
+}  // namespace
+
+// Looked at again when an object was freed (only then can a handle's answer
+// change) or the list changed; an entry is worked out again only when its
+// enemy or body is not the one it was, so the generation stays while the
+// frees are of other objects (the projectiles, mostly).
+const Bullet::EnemyBodies& Bullet::SceneEnemyBodies() {
+  static EnemyBodies table;
+  const auto& refs = SceneEnemies();
+  const uint64_t freed = ObjectRegistry::FreedCount(), version = Cache().version;
+  if (table._freed == freed && table._version == version) return table;
+  const bool remade = table._version != version;
+  table._freed = freed;
+  table._version = version;
+  const size_t n = refs.size();
+  table.list.resize(n);
+  table.bodyIds.resize(n);
+  table._enemies.resize(n);
+  table._bodies.resize(n);
+  bool changed = remade;
+  for (size_t i = 0; i < n; ++i) {
+    EnemyBehaviour* e = refs[i].get();
+    GameObject* g = nullptr;
+    if (e) {
+      GameObject* owner = e->owner();
+      g = owner ? owner : e->gameObject();
+    }
+    // The same enemy (its handle has not changed) and the same body object,
+    // whose kept id still resolves to it: the entry stands.
+    if (!remade && e == table._enemies[i] && g == table._bodies[i] &&
+        (!g || ObjectRegistry::Resolve(table.bodyIds[i]) == g))
+      continue;
+    changed = true;
+    const Transform* t = e ? e->transform() : nullptr;
+    table.list[i] = {t ? t->gameObject() : nullptr, g ? g->transform() : nullptr};
+    table.bodyIds[i] = g ? g->instanceId() : ObjectId{};
+    table._enemies[i] = e;
+    table._bodies[i] = g;
+  }
+  if (changed) {
+    ++table.generation;
+    table._byId.clear();
+    for (size_t i = 0; i < n; ++i)
+      table._byId.emplace_back(HandleKey(refs[i].id()), static_cast<uint32_t>(i));
+    std::sort(table._byId.begin(), table._byId.end());
+  }
+  return table;
+}
+
+size_t Bullet::EnemyBodies::IndexOf(ObjectId enemy) const {
+  const uint64_t key = HandleKey(enemy);
+  auto it = std::lower_bound(_byId.begin(), _byId.end(), std::pair<uint64_t, uint32_t>{key, 0});
+  return it != _byId.end() && it->first == key ? it->second : list.size();
+}
+
 // Enemies may die or be switched off between queries of one frame, so
 // liveness is tested on every call.
 std::vector<EnemyBehaviour*> Bullet::LiveEnemies() {

@@ -1,6 +1,8 @@
 #pragma once
 // The projectile of every card: launch, per-frame steering drift, the shared
 // target queries and the attack routines (one source file per hero).
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "attacks/CardSO.h"
@@ -50,6 +52,30 @@ class Bullet final : public Behaviour<Bullet> {
   // tests that test liveness only for the enemies they reach. Walk it by
   // index: damage dealt during the walk may rebuild it.
   static const std::vector<Ref<EnemyBehaviour>>& SceneEnemies();
+  // What the handles of SceneEnemies() give now, index for index, for
+  // routines that reach every enemy every frame: each handle is resolved
+  // about once a frame, not once per routine. `generation` grows whenever the list
+  // or an entry changes, so indices into it stay good while it holds.
+  struct EnemyBody {
+    const GameObject* object;  // the enemy's; null once the enemy is freed
+    Transform* body;           // of the owner, else of the enemy's object
+  };
+  class EnemyBodies {
+   public:
+    uint64_t generation = 0;
+    std::vector<EnemyBody> list;
+    std::vector<ObjectId> bodyIds;  // of each body's object, for matching a kept handle
+    // The index of the enemy with this handle, or list.size().
+    size_t IndexOf(ObjectId enemy) const;
+
+   private:
+    friend class Bullet;
+    uint64_t _freed = ~uint64_t{0}, _version = ~uint64_t{0};
+    std::vector<EnemyBehaviour*> _enemies;
+    std::vector<GameObject*> _bodies;
+    std::vector<std::pair<uint64_t, uint32_t>> _byId;  // (handle, index), sorted
+  };
+  static const EnemyBodies& SceneEnemyBodies();
   // Live enemies whose centre lies within sqrt(radius2) of the segment a-b in
   // the plane, in scene order. Reuses `out`.
   static void EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<EnemyBehaviour>>& out);

@@ -233,41 +233,106 @@ Routine Bullet::DaggerFlyRoutine(Ref<Transform> target) {
 
 // -------------------------------------------------------------- wind push
 
-Routine Bullet::WindPushRoutine() {
-  // The kept list of the scene's enemies, not a walk of the whole scene.
-  std::vector<EnemyBehaviour*> all;
-  for (const Ref<EnemyBehaviour>& r : SceneEnemies())
-    if (EnemyBehaviour* e = r.get()) all.push_back(e);
-  if (all.empty()) {
-    Destroy(gameObject());
-    co_return;
+namespace {
+
+// The enemies one push lifts. They are read from the shared enemy table by
+// index while its generation holds, and through their own handles where the
+// table cannot answer for them. Only the starts, and the slots when they are
+// not simply 0, 1, 2..., are read every frame: tens of pushes run at once,
+// each over every enemy.
+class Lifts {
+ public:
+  void Add(const Bullet::EnemyBodies& table, size_t slot, EnemyBehaviour* enemy, GameObject* body,
+           Vec3 start) {
+    const uint32_t s = table.bodyIds[slot] == body->instanceId() ? static_cast<uint32_t>(slot) : kByHandle;
+    if (_slots.empty() && s != _starts.size())
+      for (size_t i = 0; i < _starts.size(); ++i) _slots.push_back(static_cast<uint32_t>(i));
+    if (!_slots.empty() || s != _starts.size()) _slots.push_back(s);
+    _starts.push_back(start);
+    _handles.push_back({enemy, body});
+    _generation = table.generation;
   }
-  // The enemy's body is what walks; lifting it keeps the gait on top and lets
-  // the enemy walk on from the new height once the push ends.
-  struct Lift {
+
+  void Apply(const Bullet::EnemyBodies& table, float e) {
+    if (table.generation != _generation) Follow(table);
+    const Bullet::EnemyBody* bodies = table.list.data();
+    const uint32_t* slots = _slots.empty() ? nullptr : _slots.data();
+    const Vec3* starts = _starts.data();
+    const size_t n = _starts.size();
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t slot = slots ? slots[i] : static_cast<uint32_t>(i);
+      Transform* body;
+      if (slot != kByHandle) {
+        const Bullet::EnemyBody& b = bodies[slot];
+        if (!Bullet::IsLive(b.object)) continue;
+        body = b.body;
+      } else {
+        EnemyBehaviour* enemy = _handles[i].enemy.get();
+        GameObject* g = _handles[i].body.get();
+        if (!enemy || !g || !Bullet::IsLive(enemy->transform())) continue;
+        body = g->transform();
+      }
+      const Vec3 start = starts[i];
+      const float rise = (start.y + 2.0f) - start.y;
+      body->SetPosition({start.x, start.y + e * rise, start.z});
+    }
+  }
+
+ private:
+  static constexpr uint32_t kByHandle = ~uint32_t{0};
+
+  // The table changed: find each enemy in it again, by its handle.
+  void Follow(const Bullet::EnemyBodies& table) {
+    _slots.resize(_starts.size());
+    bool inOrder = true;
+    for (size_t i = 0; i < _starts.size(); ++i) {
+      const size_t slot = table.IndexOf(_handles[i].enemy.id());
+      const bool same = slot < table.list.size() && table.bodyIds[slot] == _handles[i].body.id();
+      _slots[i] = same ? static_cast<uint32_t>(slot) : kByHandle;
+      inOrder = inOrder && _slots[i] == i;
+    }
+    if (inOrder) _slots.clear();
+    _generation = table.generation;
+  }
+
+  struct Handles {
     Ref<EnemyBehaviour> enemy;
     Ref<GameObject> body;
-    Vec3 start;
-    float rise;
   };
-  std::vector<Lift> lifts;
-  for (EnemyBehaviour* e : all) {
+  std::vector<Vec3> _starts;
+  std::vector<uint32_t> _slots;  // in the table, or kByHandle; empty while lift i is entry i
+  std::vector<Handles> _handles;
+  uint64_t _generation = 0;
+};
+
+}  // namespace
+
+Routine Bullet::WindPushRoutine() {
+  // The kept list of the scene's enemies, not a walk of the whole scene.
+  const EnemyBodies& table = SceneEnemyBodies();
+  const std::vector<Ref<EnemyBehaviour>>& all = SceneEnemies();
+  // The enemy's body is what walks; lifting it keeps the gait on top and lets
+  // the enemy walk on from the new height once the push ends.
+  Lifts lifts;
+  bool any = false;
+  for (size_t i = 0; i < all.size(); ++i) {
+    EnemyBehaviour* e = all[i].get();
+    if (!e) continue;
+    any = true;
     if (!IsLive(e->transform())) continue;
     GameObject* body = e->owner() ? e->owner() : e->gameObject();
-    Vec3 start = body->transform()->position();
-    lifts.push_back({e, body, start, (start.y + 2.0f) - start.y});
+    lifts.Add(table, i, e, body, body->transform()->position());
+  }
+  if (!any) {
+    Destroy(gameObject());
+    co_return;
   }
   float t = 0;
   while (true) {
     t += Time::deltaTime / 4.0f;
     float c = Mathf::Clamp01(t);
     float e = 3 * c * c - 2 * c * c * c;
-    for (Lift& l : lifts) {
-      EnemyBehaviour* enemy = l.enemy.get();
-      GameObject* body = l.body.get();
-      if (!enemy || !body || !IsLive(enemy->transform())) continue;
-      body->transform()->SetPosition({l.start.x, l.start.y + e * l.rise, l.start.z});
-    }
+    lifts.Apply(SceneEnemyBodies(), e);
     co_await WaitFrame();
     if (t >= 1) break;
   }

@@ -177,6 +177,55 @@ TEST_F(AttackWizard, WindPushLiftsLiveEnemiesTwoUnits) {
   EXPECT_FLOAT_EQ(live->health, 1000);
 }
 
+// Every push reads its enemies from one table shared by all pushes, by index.
+// It must keep lifting what its own handles name while enemies die (the list
+// shifts under the indices), switch off, join, or lose the body they had.
+TEST_F(AttackWizard, WindPushKeepsToItsOwnEnemiesAsTheFieldChanges) {
+  EnemyBehaviour* anchor = Enemy({-2, 1, 0});
+  EnemyBehaviour* dies = Enemy({-1, 1, 0});
+  EnemyBehaviour* off = Enemy({0, 1, 0});
+  EnemyBehaviour* shifted = Enemy({1, 1, 0});
+  EnemyBehaviour* orphan = Enemy({2, 1, 0});
+  auto at = [](EnemyBehaviour* e) { return e->owner()->transform()->position(); };
+  FireAt(AttackType::Wizard_WindPush, {0, -3, 0}, 1);
+  Frames(30);
+  ASSERT_GT(at(anchor).y, 1.01f);
+
+  // One dies and is freed; one joins after the rest, where the dead one's
+  // successors used to be.
+  Destroy(dies->owner());
+  Frames(1);
+  EnemyBehaviour* joined = Enemy({3, 1, 0});
+  off->owner()->SetActive(false);
+  const float offY = at(off).y;
+  Frames(20);
+  EXPECT_FLOAT_EQ(at(off).y, offY);
+  EXPECT_FLOAT_EQ(at(shifted).y, at(anchor).y);
+  EXPECT_FLOAT_EQ(at(shifted).x, 1);
+  EXPECT_FLOAT_EQ(at(joined).y, 1);
+
+  // Its body is freed while the enemy lives on under another object: the
+  // push's handle to the body is gone, so the enemy is left where it is.
+  GameObject* oldBody = orphan->owner();
+  Transform* holder = CreateGameObject("Holder")->transform();
+  holder->SetPosition(oldBody->transform()->position());
+  orphan->transform()->SetParent(holder);
+  Destroy(oldBody);
+  Frames(20);
+  EXPECT_TRUE(Near(orphan->transform()->position(), holder->position(), 0));
+
+  off->owner()->SetActive(true);
+  Frames(1);
+  EXPECT_FLOAT_EQ(at(off).y, at(anchor).y);
+  Frames(200);
+  EXPECT_EQ(LiveCount(), 0);
+  EXPECT_NEAR(at(anchor).y, 3.0f, 1e-4);
+  EXPECT_FLOAT_EQ(at(shifted).y, at(anchor).y);
+  EXPECT_FLOAT_EQ(at(off).y, at(anchor).y);
+  EXPECT_FLOAT_EQ(at(joined).y, 1);
+  EXPECT_TRUE(Near(orphan->transform()->position(), holder->position(), 0));
+}
+
 // ---------------------------------------------------------------- Inventor
 
 TEST_F(AttackInventor, FireBombsSideBySideAndOnlyTheFirstBursts) {
