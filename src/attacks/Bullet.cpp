@@ -47,6 +47,7 @@ EnemyCache& Cache() {
 struct Spot {
   EnemyBehaviour* enemy;
   Transform* t;
+  const Transform* parent;  // as it was: only a hint for fetching ahead
   uint32_t changes;
 };
 struct EnemySpots {
@@ -72,13 +73,19 @@ const EnemySpots& Spots() {
         Transform* t = e->transform();
         t->SetWatched();
         const Vec3 p = t->PeekPosition();
-        spots.list.push_back({e, t, t->peekChangeCount()});
+        spots.list.push_back({e, t, t->parent(), t->peekChangeCount()});
         spots.x.push_back(p.x);
         spots.y.push_back(p.y);
       }
     spots.watched = Transform::WatchedChanges();
   } else if (spots.watched != Transform::WatchedChanges()) {
-    for (size_t i = 0; i < spots.list.size(); ++i) {
+    // After a push every one has moved: fetch a few ahead, each with its parent.
+    const size_t n = spots.list.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i + 6 < n) {
+        spots.list[i + 6].t->PrefetchPlacement();
+        if (const Transform* p = spots.list[i + 6].parent) p->PrefetchPlacement();
+      }
       Spot& s = spots.list[i];
       if (s.t->peekChangeCount() == s.changes) continue;
       s.t->SetWatched();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Math.h"
+#include "platform/Prefetch.h"
 #include "platform/Ref.h"
 
 namespace gk {
@@ -339,6 +340,8 @@ class Transform final : public Behaviour<Transform> {
   // peekChangeCount to know when to peek again.
   Vec3 PeekPosition() const;
   static uint64_t WatchedChanges() { return _watchedChanges; }
+  // Asks for what a move or a position read touches, for walks over many.
+  void PrefetchPlacement() const { Prefetch(&_parent, 2); }
 
   const Affine& localToWorld() const { return _dirty ? Recompute() : _world; }
   const Affine& worldToLocal() const {
