@@ -178,7 +178,23 @@ Vec3 Transform::PeekPosition() const {
   if (!_dirty) return {_world.tx, _world.ty, _world.z};
   const Vec3 lp = localPosition();
   if (!_parent) return lp;
-  const Affine p = _parent->_dirty ? _parent->WorldAsRecomputed() : _parent->_world;
+  const Transform* q = _parent;
+  const Transform* g = q->_parent;
+  Affine p;
+  if (!q->_dirty) {
+    p = q->_world;
+  } else if (q->_worldLinearValid && !q->isRect && g && !g->_dirty) {
+    // The parent only moved under a settled one (a pushed enemy's root): its
+    // translation from its local position directly, as WorldAsRecomputed
+    // would sum it.
+    const Affine& w = g->_world;
+    p = q->_world;
+    p.tx = w.a * q->_localPos.x + w.c * q->_localPos.y + w.tx;
+    p.ty = w.b * q->_localPos.x + w.d * q->_localPos.y + w.ty;
+    p.z = w.z + q->_localPos.z;
+  } else {
+    p = q->WorldAsRecomputed();
+  }
   return {p.a * lp.x + p.c * lp.y + p.tx, p.b * lp.x + p.d * lp.y + p.ty, p.z + lp.z};
 }
 
