@@ -3,6 +3,7 @@
 // world space once emitted and are drawn as sprites (a round dot without one).
 // Simulation runs on scaled time unless main.useUnscaledTime; directions and
 // speeds come from gk::Random, so a seed replays the same effect.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,17 +13,18 @@ namespace gk {
 
 class ParticleSystem final : public Behaviour<ParticleSystem, Renderer> {
  public:
+  // Module fields each frame reads come first in their module.
   struct MainModule {
     float duration = 1;  // seconds of emission per cycle
     bool loop = false;
     bool playOnAwake = true;
     bool useUnscaledTime = false;
+    float gravityModifier = 0;  // 1 = 9.81 units/s² downward
     float startDelay = 0;
     Vec2 startLifetime{1, 1};    // random in range, seconds
     Vec2 startSpeed{1, 3};       // random in range, world units per second
     Vec2 startSize{0.2f, 0.2f};  // random in range, world units
     Color startColor = Color::white();
-    float gravityModifier = 0;  // 1 = 9.81 units/s² downward
     int maxParticles = 1000;
   };
   struct Burst {
@@ -30,9 +32,9 @@ class ParticleSystem final : public Behaviour<ParticleSystem, Renderer> {
     int count = 10;
   };
   struct EmissionModule {
-    bool enabled = true;
     std::vector<Burst> bursts{Burst{}};
     float rateOverTime = 0;  // particles per second on top of the bursts
+    bool enabled = true;
   };
   struct ShapeModule {
     float radius = 0;  // particles start within this circle
@@ -52,8 +54,20 @@ class ParticleSystem final : public Behaviour<ParticleSystem, Renderer> {
     Color color = Color::white();
   };
 
-  MainModule main;
+  // Hundreds of systems update every frame: what one update reads sits here
+  // together, just past the renderer, instead of on lines all over the object.
+ private:
+  std::vector<Particle> _particles;
+  float _time = 0;  // into the current cycle, after the start delay
+  float _delayLeft = 0;
+  float _rateCarry = 0;
+  uint32_t _burstDone = 0;  // one bit per burst of this cycle; the rest in _moreBurstsDone
+  bool _playing = false;
+  bool _emitting = false;
+
+ public:
   EmissionModule emission;
+  MainModule main;
   ShapeModule shape;
   LifetimeModule lifetime;
   std::string sprite;  // under content/sprites; empty: round dots
@@ -84,13 +98,10 @@ class ParticleSystem final : public Behaviour<ParticleSystem, Renderer> {
  private:
   void Simulate(float dt);
   void Spawn(int n);
-  std::vector<Particle> _particles;
-  std::vector<bool> _burstDone;
-  float _time = 0;  // into the current cycle, after the start delay
-  float _delayLeft = 0;
-  float _rateCarry = 0;
-  bool _playing = false;
-  bool _emitting = false;
+  bool BurstDone(size_t i) const;
+  void MarkBurstDone(size_t i);
+  void ResetBursts();
+  std::vector<uint32_t> _moreBurstsDone;  // bursts past the first 32, rarely any
 };
 
 }  // namespace gk

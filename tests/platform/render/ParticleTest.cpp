@@ -138,6 +138,82 @@ TEST_F(ParticleTest, GravityPullsStraightUpParticlesBackDown) {
   }
 }
 
+TEST_F(ParticleTest, DeadParticlesDropOutAndSurvivorsKeepTheirOrder) {
+  ParticleSystem* ps = Burst(40, 1, 0);
+  ps->main.startLifetime = {0.02f, 0.6f};
+  Frames(1);
+  ASSERT_EQ(ps->particleCount(), 40);
+  const float dt = 1 / 60.0f;
+  int frames = 0;
+  while (ps->particleCount() > 0) {
+    ASSERT_LT(++frames, 60);
+    std::vector<ParticleSystem::Particle> before = ps->particles(), expect;
+    for (auto p : before) {
+      p.age += dt;
+      if (p.age < p.lifetime) expect.push_back(p);
+    }
+    Frames(1);
+    const auto& after = ps->particles();
+    ASSERT_EQ(after.size(), expect.size()) << "frame " << frames;
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].lifetime, expect[i].lifetime) << i;  // same particle, same place
+      EXPECT_EQ(after[i].size, expect[i].size) << i;
+      EXPECT_EQ(after[i].age, expect[i].age) << i;
+    }
+  }
+  EXPECT_GT(frames, 20);  // the deaths were spread over many frames
+}
+
+TEST_F(ParticleTest, StartDelayHoldsTheBurst) {
+  ParticleSystem* ps = Burst(4, 0.5f, 1, false);
+  ps->main.startDelay = 0.2f;
+  ps->Play();
+  Frames(11);  // ~0.18 s
+  EXPECT_TRUE(ps->isPlaying());
+  EXPECT_TRUE(ps->isEmitting());
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_EQ(ps->time(), 0);
+  Frames(2);
+  EXPECT_EQ(ps->particleCount(), 4);
+  EXPECT_GT(ps->time(), 0);
+}
+
+TEST_F(ParticleTest, EmitOnAStoppedSystemRunsItsParticlesOut) {
+  ParticleSystem* ps = Burst(4, 0.5f, 0.2f, false);
+  Frames(3);
+  ASSERT_FALSE(ps->isPlaying());
+  ps->Emit(3);
+  EXPECT_TRUE(ps->isPlaying());
+  EXPECT_FALSE(ps->isEmitting());
+  Vec3 start = ps->particles()[0].position;
+  Frames(5);
+  ASSERT_EQ(ps->particleCount(), 3);
+  EXPECT_NE(ps->particles()[0].position, start);
+  EXPECT_FLOAT_EQ(ps->particles()[0].age, 5 / 60.0f);
+  Frames(10);  // past 0.2 s of life
+  EXPECT_EQ(ps->particleCount(), 0);
+  EXPECT_FALSE(ps->isPlaying());
+  ps->Play();  // the bursts still fire after a stop
+  Frames(1);
+  EXPECT_EQ(ps->particleCount(), 4);
+}
+
+TEST_F(ParticleTest, EveryBurstFiresOncePerCycle) {
+  // More bursts than fit one word of done flags, and some added mid-cycle.
+  ParticleSystem* ps = Burst(1, 0.5f, 10);
+  ps->main.loop = true;
+  ps->emission.bursts.clear();
+  for (int i = 0; i < 40; ++i) ps->emission.bursts.push_back({0.01f * static_cast<float>(i), 1});
+  ps->Play();
+  Frames(14);  // 0.23 s: the bursts at 0 to 0.23
+  EXPECT_EQ(ps->particleCount(), 24);
+  for (int i = 0; i < 5; ++i) ps->emission.bursts.push_back({0.45f, 2});
+  Frames(20);  // the first cycle done and 0.07 s into the next: 7 more
+  EXPECT_EQ(ps->particleCount(), 40 + 5 * 2 + 7);
+  Frames(30);  // the same point of the third cycle
+  EXPECT_EQ(ps->particleCount(), 2 * (40 + 5 * 2) + 7);
+}
+
 TEST_F(ParticleTest, SpriteParticlesDrawAsSprites) {
   ParticleSystem* ps = Burst(2, 1, 1);
   ps->sprite = "fx/spark.svg";
