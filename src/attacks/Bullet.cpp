@@ -132,8 +132,6 @@ const Bullet::EnemyBodies& Bullet::SceneEnemyBodies() {
   const size_t n = refs.size();
   table.list.resize(n);
   table.bodyIds.resize(n);
-  table._enemies.resize(n);
-  table._bodies.resize(n);
   bool changed = remade;
   for (size_t i = 0; i < n; ++i) {
     EnemyBehaviour* e = refs[i].get();
@@ -142,17 +140,16 @@ const Bullet::EnemyBodies& Bullet::SceneEnemyBodies() {
       GameObject* owner = e->owner();
       g = owner ? owner : e->gameObject();
     }
-    // The same enemy (its handle has not changed) and the same body object,
-    // whose kept id still resolves to it: the entry stands.
-    if (!remade && e == table._enemies[i] && g == table._bodies[i] &&
+    // The same enemy (its handle still resolves) and the same body object,
+    // whose kept id still resolves to it: the entry stands. Kept pointers are
+    // only compared here, never followed.
+    const Bullet::EnemyBody now{e ? e->gameObject() : nullptr, g ? g->transform() : nullptr};
+    if (!remade && now.object == table.list[i].object && now.body == table.list[i].body &&
         (!g || ObjectRegistry::Resolve(table.bodyIds[i]) == g))
       continue;
     changed = true;
-    const Transform* t = e ? e->transform() : nullptr;
-    table.list[i] = {t ? t->gameObject() : nullptr, g ? g->transform() : nullptr};
+    table.list[i] = now;
     table.bodyIds[i] = g ? g->instanceId() : ObjectId{};
-    table._enemies[i] = e;
-    table._bodies[i] = g;
   }
   if (changed) {
     ++table.generation;

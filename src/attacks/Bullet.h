@@ -71,8 +71,6 @@ class Bullet final : public Behaviour<Bullet> {
    private:
     friend class Bullet;
     uint64_t _freed = ~uint64_t{0}, _version = ~uint64_t{0};
-    std::vector<EnemyBehaviour*> _enemies;
-    std::vector<GameObject*> _bodies;
     std::vector<std::pair<uint64_t, uint32_t>> _byId;  // (handle, index), sorted
   };
   static const EnemyBodies& SceneEnemyBodies();

@@ -237,17 +237,13 @@ namespace {
 
 // The enemies one push lifts. They are read from the shared enemy table by
 // index while its generation holds, and through their own handles where the
-// table cannot answer for them. Only the starts, and the slots when they are
-// not simply 0, 1, 2..., are read every frame: tens of pushes run at once,
-// each over every enemy.
+// table cannot answer for them. Only the starts and slots are read every
+// frame: tens of pushes run at once, each over every enemy.
 class Lifts {
  public:
   void Add(const Bullet::EnemyBodies& table, size_t slot, EnemyBehaviour* enemy, GameObject* body,
            Vec3 start) {
-    const uint32_t s = table.bodyIds[slot] == body->instanceId() ? static_cast<uint32_t>(slot) : kByHandle;
-    if (_slots.empty() && s != _starts.size())
-      for (size_t i = 0; i < _starts.size(); ++i) _slots.push_back(static_cast<uint32_t>(i));
-    if (!_slots.empty() || s != _starts.size()) _slots.push_back(s);
+    _slots.push_back(table.bodyIds[slot] == body->instanceId() ? static_cast<uint32_t>(slot) : kByHandle);
     _starts.push_back(start);
     _handles.push_back({enemy, body});
     _generation = table.generation;
@@ -256,11 +252,11 @@ class Lifts {
   void Apply(const Bullet::EnemyBodies& table, float e) {
     if (table.generation != _generation) Follow(table);
     const Bullet::EnemyBody* bodies = table.list.data();
-    const uint32_t* slots = _slots.empty() ? nullptr : _slots.data();
+    const uint32_t* slots = _slots.data();
     const Vec3* starts = _starts.data();
     const size_t n = _starts.size();
     for (size_t i = 0; i < n; ++i) {
-      const uint32_t slot = slots ? slots[i] : static_cast<uint32_t>(i);
+      const uint32_t slot = slots[i];
       Transform* body;
       if (slot != kByHandle) {
         const Bullet::EnemyBody& b = bodies[slot];
@@ -283,15 +279,11 @@ class Lifts {
 
   // The table changed: find each enemy in it again, by its handle.
   void Follow(const Bullet::EnemyBodies& table) {
-    _slots.resize(_starts.size());
-    bool inOrder = true;
     for (size_t i = 0; i < _starts.size(); ++i) {
       const size_t slot = table.IndexOf(_handles[i].enemy.id());
       const bool same = slot < table.list.size() && table.bodyIds[slot] == _handles[i].body.id();
       _slots[i] = same ? static_cast<uint32_t>(slot) : kByHandle;
-      inOrder = inOrder && _slots[i] == i;
     }
-    if (inOrder) _slots.clear();
     _generation = table.generation;
   }
 
@@ -300,7 +292,7 @@ class Lifts {
     Ref<GameObject> body;
   };
   std::vector<Vec3> _starts;
-  std::vector<uint32_t> _slots;  // in the table, or kByHandle; empty while lift i is entry i
+  std::vector<uint32_t> _slots;  // in the table, or kByHandle
   std::vector<Handles> _handles;
   uint64_t _generation = 0;
 };

@@ -148,19 +148,10 @@ const Transform::Affine& Transform::LocalAffine() const {
   return _local;
 }
 
-Transform::Affine Transform::WorldAsRecomputed() const {
+Transform::Affine Transform::WorldFromProduct() const {
   const Affine& local = LocalAffine();
   if (!_parent) return local;
-  const Affine& p = _parent->localToWorld();
-  if (_worldLinearValid && !isRect) {
-    // The same sums as the full product, so the floats come out the same.
-    Affine w = _world;
-    w.tx = p.a * local.tx + p.c * local.ty + p.tx;
-    w.ty = p.b * local.tx + p.d * local.ty + p.ty;
-    w.z = p.z + local.z;
-    return w;
-  }
-  return p * local;
+  return _parent->localToWorld() * local;
 }
 
 const Transform::Affine& Transform::Recompute() const {
@@ -178,23 +169,7 @@ Vec3 Transform::PeekPosition() const {
   if (!_dirty) return {_world.tx, _world.ty, _world.z};
   const Vec3 lp = localPosition();
   if (!_parent) return lp;
-  const Transform* q = _parent;
-  const Transform* g = q->_parent;
-  Affine p;
-  if (!q->_dirty) {
-    p = q->_world;
-  } else if (q->_worldLinearValid && !q->isRect && g && !g->_dirty) {
-    // The parent only moved under a settled one (a pushed enemy's root): its
-    // translation from its local position directly, as WorldAsRecomputed
-    // would sum it.
-    const Affine& w = g->_world;
-    p = q->_world;
-    p.tx = w.a * q->_localPos.x + w.c * q->_localPos.y + w.tx;
-    p.ty = w.b * q->_localPos.x + w.d * q->_localPos.y + w.ty;
-    p.z = w.z + q->_localPos.z;
-  } else {
-    p = q->WorldAsRecomputed();
-  }
+  const Affine p = _parent->_dirty ? _parent->WorldAsRecomputed() : _parent->_world;
   return {p.a * lp.x + p.c * lp.y + p.tx, p.b * lp.x + p.d * lp.y + p.ty, p.z + lp.z};
 }
 

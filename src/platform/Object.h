@@ -377,7 +377,21 @@ class Transform final : public Behaviour<Transform> {
   // The local placement, made afresh where it is stale (a pure function of
   // the local fields, so it is kept), and the world one Recompute would store.
   const Affine& LocalAffine() const;
-  Affine WorldAsRecomputed() const;
+  // Inline for the common case: a transform that only moved (every pushed
+  // enemy's root, peeked hundreds of times a frame).
+  Affine WorldAsRecomputed() const {
+    if (!_parent || !_worldLinearValid || isRect) return WorldFromProduct();
+    // The turn and scale stand, and the translation comes from the local
+    // position by the same sums as the full product, so the floats come out
+    // the same. The local placement need not be rebuilt for it.
+    const Affine& p = _parent->localToWorld();
+    Affine w = _world;
+    w.tx = p.a * _localPos.x + p.c * _localPos.y + p.tx;
+    w.ty = p.b * _localPos.x + p.d * _localPos.y + p.ty;
+    w.z = p.z + _localPos.z;
+    return w;
+  }
+  Affine WorldFromProduct() const;
   std::vector<Transform*> _children;  // owned through GameObject
   Vec2 _sizeDelta{100, 100};
   mutable Affine _inverse;  // of _world, made on demand

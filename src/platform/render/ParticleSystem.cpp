@@ -149,7 +149,7 @@ void ParticleSystem::Simulate(float dt) {
           _rateCarry += emission.rateOverTime * (to - from);
           int n = static_cast<int>(_rateCarry);
           _rateCarry -= static_cast<float>(n);
-          if (n > 0) Spawn(n);
+          Spawn(n);
         }
       }
       step -= to - from;
