@@ -19,7 +19,7 @@ void InstallRendererHook() {
   Renderer::collectCanvases = [](std::vector<Renderer::CanvasLayer>& layers) {
     for (Canvas* c : Canvas::AllCanvases()) {
       Ref<Canvas> ref(c);
-      layers.push_back({c->sortingOrder, c->eventCamera() == nullptr, [ref](DrawList& out) {
+      layers.push_back({c->rootCanvas()->sortingOrder, c->eventCamera() == nullptr, [ref](DrawList& out) {
                           if (Canvas* live = ref.get()) live->Draw(out);
                         }});
     }
@@ -48,6 +48,7 @@ struct Walk {
   // Both kinds are final: one kind read per component tells them apart.
   const Component::KindTag* group = Component::KindIdOf<CanvasGroup>();
   const Component::KindTag* mask = Component::KindIdOf<RectMask>();
+  const Component::KindTag* canvasKind = Component::KindIdOf<Canvas>();
 };
 
 void DrawNode(const Walk& walk, const GameObject* g, float alpha) {
@@ -60,11 +61,15 @@ void DrawNode(const Walk& walk, const GameObject* g, float alpha) {
     if (kind == walk.group) {
       if (const auto* grp = static_cast<const CanvasGroup*>(c); grp->enabled())
         alpha = grp->ignoreParentGroups ? grp->alpha : alpha * grp->alpha;
-    } else if (kind == walk.mask && !masked && c->enabled()) {
-      walk.out.Add(ClipOf(*g->transform(), walk.canvas));
+    } else if (kind == walk.mask && c->enabled()) {
       masked = true;
+    } else if (kind == walk.canvasKind && c != &walk.canvas) {
+      // A nested layer draws itself, in its own place.
+      if (const auto* nested = static_cast<const Canvas*>(c); nested->overrideSorting && nested->enabled())
+        return;
     }
   }
+  if (masked) walk.out.Add(ClipOf(*g->transform(), walk.canvas));
   for (const auto& comp : components)
     if (const Graphic* gr = comp->AsGraphic(); gr && gr->enabled()) gr->Emit(walk.canvas, alpha, walk.out);
   // Thousands of siblings (floating numbers) are a chain of cache misses:
@@ -101,6 +106,7 @@ void Canvas::OnDisable() {
 }
 
 Camera* Canvas::eventCamera() const {
+  if (const Canvas* root = rootCanvas(); root != this) return root->eventCamera();
   if (renderMode != RenderMode::Camera) return nullptr;
   Camera* cam = worldCamera.get();
   return cam && cam->gameObject()->activeInHierarchy() ? cam : nullptr;
@@ -110,6 +116,38 @@ bool Canvas::isRootCanvas() const {
   for (GameObject* g = gameObject()->parentObject(); g; g = g->parentObject())
     if (g->GetComponent<Canvas>()) return false;
   return true;
+}
+
+const Canvas* Canvas::rootCanvas() const {
+  const Canvas* root = this;
+  for (GameObject* g = gameObject()->parentObject(); g; g = g->parentObject())
+    if (const Canvas* c = g->GetComponent<Canvas>()) root = c;
+  return root;
+}
+
+namespace {
+// The CanvasGroups from the top of the tree down to g's parent, outermost first.
+std::vector<const CanvasGroup*> GroupsAbove(const GameObject* g) {
+  std::vector<const CanvasGroup*> out;
+  for (const GameObject* p = g->parentObject(); p; p = p->parentObject())
+    if (const auto* grp = p->GetComponent<CanvasGroup>(); grp && grp->enabled()) out.push_back(grp);
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+}  // namespace
+
+float Canvas::InheritedAlpha() const {
+  float alpha = 1;
+  for (const CanvasGroup* grp : GroupsAbove(gameObject()))
+    alpha = grp->ignoreParentGroups ? grp->alpha : alpha * grp->alpha;
+  return alpha;
+}
+
+bool Canvas::InheritedBlocked() const {
+  bool blocked = false;
+  for (const CanvasGroup* grp : GroupsAbove(gameObject()))
+    blocked = grp->ignoreParentGroups ? !grp->blocksRaycasts : blocked || !grp->blocksRaycasts;
+  return blocked;
 }
 
 Vec2 Canvas::ReferenceSize() {
@@ -147,6 +185,7 @@ void Canvas::SyncRoot() {
 
 CanvasMapping Canvas::Mapping() const {
   if (_drawing) return _drawMapping;
+  if (const Canvas* root = rootCanvas(); root != this) return root->Mapping();
   CanvasMapping m;
   // The same terms as Camera::WorldToScreenPoint, so both agree to the bit.
   if (Camera* cam = eventCamera()) {
@@ -180,26 +219,43 @@ void Canvas::Draw(DrawList& out) {
   // Drawing changes nothing in the scene, so the mapping holds for the walk.
   _drawMapping = Mapping();
   _drawing = true;
-  DrawNode(Walk{*this, out}, gameObject(), 1);
+  DrawNode(Walk{*this, out}, gameObject(), isRootCanvas() ? 1 : InheritedAlpha());
   _drawing = false;
 }
 
 std::vector<Canvas*> Canvas::AllCanvases() {
   std::erase_if(_enabled, [](const Ref<Canvas>& r) { return !r; });
-  std::vector<Canvas*> out;
-  out.reserve(_enabled.size());
-  for (auto& r : _enabled)
-    if (Canvas* c = r.get(); c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+  std::vector<Canvas*> roots, nested;
+  roots.reserve(_enabled.size());
+  for (auto& r : _enabled) {
+    Canvas* c = r.get();
+    if (!c->isActiveAndEnabled()) continue;
+    if (c->isRootCanvas())
+      roots.push_back(c);
+    else if (c->overrideSorting)
+      nested.push_back(c);
+  }
+  auto byOrder = [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
     return a->_enableSerial < b->_enableSerial;
-  });
+  };
+  std::stable_sort(roots.begin(), roots.end(), byOrder);
+  if (nested.empty()) return roots;
+  std::stable_sort(nested.begin(), nested.end(), byOrder);
+  std::vector<Canvas*> out;
+  out.reserve(roots.size() + nested.size());
+  for (Canvas* root : roots) {
+    out.push_back(root);
+    // A layer whose root canvas is switched off has nothing to draw into.
+    for (Canvas* n : nested)
+      if (n->rootCanvas() == root) out.push_back(n);
+  }
   return out;
 }
 
 void Canvas::DrawAll(DrawList& out, int minOrder, int maxOrder) {
   for (Canvas* c : AllCanvases())
-    if (c->sortingOrder >= minOrder && c->sortingOrder <= maxOrder) c->Draw(out);
+    if (const int order = c->rootCanvas()->sortingOrder; order >= minOrder && order <= maxOrder) c->Draw(out);
 }
 
 Canvas* Canvas::Of(const GameObject* g) {

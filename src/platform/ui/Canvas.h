@@ -24,7 +24,13 @@
 // canvases in drawing order for anyone composing a frame by hand.
 //
 // Nested Canvas components (a Canvas under another) are drawn inline by the
-// outer canvas; their own settings are ignored.
+// outer canvas; their own settings are ignored, unless overrideSorting is on.
+// Then the nested canvas is a layer of its own within its root: drawn (and
+// hit first) after the root's own content, among the root's other such layers
+// by their sortingOrder (ties by enable order), and never leaving the root's
+// place among the root canvases. It maps through its root (camera, scale);
+// CanvasGroups above it still fade and block it, RectMasks above it do not
+// clip it. Raising one lifts its subtree over a panel of the same root.
 #include <climits>
 #include <vector>
 
@@ -56,6 +62,8 @@ class Canvas final : public Behaviour<Canvas> {
   RenderMode renderMode = RenderMode::Overlay;
   Ref<Camera> worldCamera;
   int sortingOrder = 0;
+  // Nested only: draw as a layer of its own (see the top of this file).
+  bool overrideSorting = false;
   // Camera mode: the canvas sits this far in front of the camera along z.
   float planeDistance = 10;
 
@@ -68,6 +76,14 @@ class Canvas final : public Behaviour<Canvas> {
   // The camera that maps this canvas to the screen; null for overlay.
   Camera* eventCamera() const;
   bool isRootCanvas() const;
+  // The outermost canvas above (this one when it is a root).
+  const Canvas* rootCanvas() const;
+  // Draws or hit-tests as a layer of its own: a root, or a nested canvas
+  // with overrideSorting.
+  bool isLayer() const { return overrideSorting || isRootCanvas(); }
+  // Alpha and raycast blocking that CanvasGroups above a nested layer give it.
+  float InheritedAlpha() const;
+  bool InheritedBlocked() const;
   // Places and sizes the root for the current screen and camera. Called every
   // frame, before each raycast and draw; cheap when nothing changed.
   void SyncRoot();
@@ -82,8 +98,9 @@ class Canvas final : public Behaviour<Canvas> {
 
   void Draw(DrawList& out);
 
-  // Enabled root canvases, in drawing order: ascending sortingOrder, ties by
-  // the order they were enabled.
+  // Enabled layers (root canvases and nested ones with overrideSorting), in
+  // drawing order: roots by ascending sortingOrder, ties by the order they
+  // were enabled, each followed by its nested layers in the same order.
   static std::vector<Canvas*> AllCanvases();
   // Draws every canvas whose sortingOrder lies in [minOrder, maxOrder].
   static void DrawAll(DrawList& out, int minOrder = INT_MIN, int maxOrder = INT_MAX);

@@ -64,6 +64,10 @@ bool Handles(const GameObject* g, uint32_t bits) {
 void RaycastNode(const Canvas& canvas, const GameObject* g, Vec2 screen, bool blocked, int& depth,
                  std::vector<RaycastResult>& out) {
   if (!g->activeSelf()) return;
+  // A nested layer is hit-tested in its own place.
+  if (auto* nested = g->GetComponent<Canvas>();
+      nested && nested != &canvas && nested->overrideSorting && nested->enabled())
+    return;
   if (auto* grp = g->GetComponent<CanvasGroup>(); grp && grp->enabled())
     blocked = grp->ignoreParentGroups ? !grp->blocksRaycasts : blocked || !grp->blocksRaycasts;
   if (auto* m = g->GetComponent<RectMask>(); m && m->enabled())
@@ -161,7 +165,7 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vec2 screenPos) {
     c->SyncRoot();
     std::vector<RaycastResult> hits;
     int depth = 0;
-    RaycastNode(*c, c->gameObject(), screenPos, false, depth, hits);
+    RaycastNode(*c, c->gameObject(), screenPos, !c->isRootCanvas() && c->InheritedBlocked(), depth, hits);
     std::stable_sort(hits.begin(), hits.end(),
                      [](const auto& a, const auto& b) { return a.depth > b.depth; });
     for (auto& h : hits) all.push_back(std::move(h));

@@ -14,10 +14,10 @@
 // what is hit at the release; EndDrag to pointerDrag. Enter/Exit follow the
 // hovered hierarchy.
 //
-// Raycasts: canvases from the highest sortingOrder down, and within a canvas
-// from the top of the drawing order down. Only graphics with raycastTarget
-// count, on active objects not on the "Ignore Raycast" layer, outside any
-// subtree whose CanvasGroup has blocksRaycasts false, inside every RectMask.
+// Raycasts: canvases and their nested layers (Canvas.h) from the top of the
+// drawing order down, and within each from the top of its drawing order down. Only graphics with
+// raycastTarget count, on active objects not on the "Ignore Raycast" layer, outside any subtree whose
+// CanvasGroup has blocksRaycasts false, inside every RectMask.
 //
 // Handlers may destroy, deactivate or re-parent objects: targets are handles
 // re-checked before each delivery.

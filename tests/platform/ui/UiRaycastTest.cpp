@@ -98,5 +98,47 @@ TEST_F(UiRaycastTest, RectMaskCutsOffWhatLiesOutsideIt) {
   EXPECT_EQ(TopName({270 + 150, 480}), "");  // on the image, outside the mask
 }
 
+// A nested canvas with its own sorting lifts its subtree over a panel of the
+// same root, in drawing and in hits, without leaving the root's place among
+// other root canvases.
+TEST_F(UiRaycastTest, NestedLayerRisesOverItsRootsPanelButNotOverHigherRoots) {
+  Canvas* root = CreateCanvas("root", nullptr, 10);
+  Image* button = MakeImage("button", root->transform());
+  auto* lift = button->gameObject()->AddComponent<Canvas>();
+  lift->overrideSorting = true;
+  lift->sortingOrder = 1;
+  Image* panel = MakeImage("panel", root->transform(), {0, 0}, {1080, 1920});
+  auto* panelLayer = panel->gameObject()->AddComponent<Canvas>();
+  panelLayer->overrideSorting = true;
+  panelLayer->sortingOrder = 3;
+  Canvas* below = CreateCanvas("below", nullptr, 5);
+  MakeImage("belowImage", below->transform());
+
+  auto drawnNames = [] {
+    std::vector<std::string> names;
+    for (Canvas* c : Canvas::AllCanvases()) names.push_back(c->gameObject()->name);
+    return names;
+  };
+  EXPECT_EQ(drawnNames(), (std::vector<std::string>{"below", "root", "button", "panel"}));
+  EXPECT_EQ(TopName(kCentre), "panel");
+  lift->sortingOrder = 6;
+  EXPECT_EQ(drawnNames(), (std::vector<std::string>{"below", "root", "panel", "button"}));
+  EXPECT_EQ(TopName(kCentre), "button");
+  // Without its own sorting it is drawn inline again, under the later panel.
+  lift->overrideSorting = false;
+  EXPECT_EQ(TopName(kCentre), "panel");
+  lift->overrideSorting = true;
+
+  // Groups above the layer still fade and block it.
+  auto* group = root->gameObject()->AddComponent<CanvasGroup>();
+  group->alpha = 0.5f;
+  DrawList list;
+  lift->Draw(list);
+  ASSERT_EQ(list.rects.size(), 1u);  // the button alone, not the panel over it
+  EXPECT_NEAR(list.rects[0].color.a, 0.5f, 1e-6f);
+  group->blocksRaycasts = false;
+  EXPECT_EQ(TopName(kCentre), "belowImage");
+}
+
 }  // namespace
 }  // namespace gk
