@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
-#include "platform/backend/sdl/SoftRaster.h"
+#include "platform/backend/soft/SoftRaster.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Settings.h"
+#include "platform/SqliteSettingsStore.h"
 
 namespace {
 

@@ -44,8 +44,7 @@ bool OpenDataDir(const AppOptions& opts, std::string& dataDir) {
   }
   namespace fs = std::filesystem;
   Log::OpenFile((fs::path(dataDir) / "gridkeep.log").string());
-  if (!Settings::Use(
-          std::make_unique<SqliteSettingsStore>((fs::path(dataDir) / "settings.sqlite3").string()))) {
+  if (!Settings::Use(CreateSettingsStore(dataDir))) {
     Fail("cannot open the settings store in " + dataDir);
     return false;
   }
@@ -55,26 +54,35 @@ bool OpenDataDir(const AppOptions& opts, std::string& dataDir) {
 
 }  // namespace
 
-int RunApp(int argc, char** argv) {
-  AppOptions opts;
+std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
+  auto app = std::make_unique<AppSession>();
+  AppOptions& opts = app->opts;
   std::string message;
   SetVersionDetails(PlatformVersionText());
   int parsed = ParseCommandLine(argc, argv, opts, message);
   if (parsed == 0) {
     std::printf("%s\n", message.c_str());
-    return 0;
+    exitCode = 0;
+    return nullptr;
   }
   if (parsed > 0) {
     std::fprintf(stderr, "%s\n", message.c_str());
-    return parsed;
+    exitCode = parsed;
+    return nullptr;
   }
   Log::SetMinLevel(opts.logLevel);
   Assets::SetContentDir(opts.contentDir);
 
-  if (opts.checkContent) return RunContentCheck();
+  if (opts.checkContent) {
+    exitCode = RunContentCheck();
+    return nullptr;
+  }
 
   std::string dataDir;
-  if (!OpenDataDir(opts, dataDir)) return 4;
+  if (!OpenDataDir(opts, dataDir)) {
+    exitCode = 4;
+    return nullptr;
+  }
 
   uint64_t seed = opts.seed
                       ? *opts.seed
@@ -88,11 +96,13 @@ int RunApp(int argc, char** argv) {
   bo.fullscreen = opts.fullscreen;
   bo.mute = opts.mute || opts.headless;
   bo.contentDir = opts.contentDir;
-  std::unique_ptr<Backend> backend = CreateSdlBackend(bo);
+  app->backend = CreateBackend(bo);
+  Backend* backend = app->backend.get();
   if (!backend) {
     Fail("cannot start the display; try --headless");
     Settings::Flush();
-    return 3;
+    exitCode = 3;
+    return nullptr;
   }
   Screen::width = backend->width();
   Screen::height = backend->height();
@@ -101,36 +111,60 @@ int RunApp(int argc, char** argv) {
   RegisterGameScenes();
   if (!opts.attack.empty()) AttackGallery::attack = opts.attack;
   if (opts.count) AttackGallery::count = *opts.count;
-  AudioSystem::SetBackend(backend.get());
+  AudioSystem::SetBackend(backend);
   AudioSystem::muted = bo.mute;
   AudioSystem::LoadRecipes(opts.contentDir);
-  Renderer::Install(backend.get());
+  Renderer::Install(backend);
 
-  AppLoop runner(opts, *backend);
-  if (!runner.Prepare(message)) {
-    Fail(message);
+  app->runner = std::make_unique<AppLoop>(opts, *backend);
+  auto stop = [&](int code) {
     Engine::Shutdown();
     Settings::Flush();
-    return 5;
+    AudioSystem::SetBackend(nullptr);
+    Renderer::Install(nullptr);
+    app->runner.reset();
+    app->backend.reset();
+    exitCode = code;
+    return nullptr;
+  };
+  if (!app->runner->Prepare(message)) {
+    Fail(message);
+    return stop(5);
   }
   std::string first = opts.scene.empty() ? DefaultSceneName() : opts.scene;
   if (!SceneManager::LoadSceneNow(first)) {
     std::string names;
     for (auto& n : SceneManager::SceneNames()) names += (names.empty() ? "" : ", ") + n;
     Fail("unknown scene '" + first + "' (scenes: " + names + "); see --help");
-    Engine::Shutdown();
-    Settings::Flush();
-    return 2;
+    return stop(2);
   }
-  int code = runner.Run();
+  return app;
+}
 
+bool TickApp(AppSession& app, float dt) {
+  if (!app.begun) app.runner->Begin();
+  app.begun = true;
+  return app.runner->Tick(dt);
+}
+
+int EndApp(std::unique_ptr<AppSession> app) {
+  const int code = app->runner->End();  // the code Run returned, if it ran
   Engine::Shutdown();
   Settings::Flush();
   AudioSystem::SetBackend(nullptr);
   Renderer::Install(nullptr);
-  backend.reset();
+  app->runner.reset();
+  app->backend.reset();
   Log::CloseFile();
   return code;
+}
+
+int RunApp(int argc, char** argv) {
+  int code = 0;
+  std::unique_ptr<AppSession> app = StartApp(argc, argv, code);
+  if (!app) return code;
+  app->runner->Run();
+  return EndApp(std::move(app));
 }
 
 }  // namespace gk

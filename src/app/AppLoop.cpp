@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "app/Script.h"
@@ -81,59 +80,77 @@ bool AppLoop::LimitReached() const {
   return false;
 }
 
-int AppLoop::Run() {
+float AppLoop::ClampWallDelta(float seconds) {
+  if (seconds > 0.1f) return 0.1f;
+  if (seconds <= 0) return 1e-4f;
+  return seconds;
+}
+
+void AppLoop::Begin() {
   Engine::pollInput = [this] { PollInput(); };
-  const std::function<void()> savedRender = Engine::render;
-  auto last = std::chrono::steady_clock::now();
-  while (!Engine::quitRequested() && !LimitReached()) {
-    float dt;
-    if (_opts.headless) {
-      dt = static_cast<float>(_opts.dt);
-    } else {
-      auto now = std::chrono::steady_clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-      if (dt > 0.1f) dt = 0.1f;  // a stall (drag of the window) must not warp the game
-      if (dt <= 0) dt = 1e-4f;
-    }
-    // Scripted input goes in before the frame that sees it.
-    if (_script && _script->Advance(Time::unscaledTime - _originTime) == ScriptPlayer::State::Failed) {
-      Log::Error(_script->error());
-      _exitCode = 5;
-      break;
-    }
-    // Headless, nobody looks at frames: draw only the one a screenshot needs.
-    // Layout runs in LateUpdate, so skipping the draw changes nothing else.
-    if (_opts.headless) {
-      bool shotDue = !_opts.screenshot.empty() && !_screenshotDone &&
-                     Time::unscaledTime + dt + 1e-9 >= _opts.screenshotAt.value_or(0);
-      Engine::render = shotDue ? savedRender : nullptr;
-    }
-    Engine::Step(dt);
-    ++_frames;
-    if (!_opts.screenshot.empty() && !_screenshotDone) {
-      double at = _opts.screenshotAt.value_or(0);
-      if (Time::unscaledTime + 1e-9 >= at) {
-        _screenshotDone = true;
-        if (!_backend.SaveScreenshot(_opts.screenshot))
-          _exitCode = 1;
-        else
-          Log::Info("Screenshot written to " + _opts.screenshot);
-      }
-    }
-    if (_trace) _trace->FlushFile();
-    // Headless, the script is the player: its end (after the frame that saw
-    // its last input) is the end of the run. A window hands over to the mouse.
-    if (_script && _opts.headless && _script->state() == ScriptPlayer::State::Finished) break;
+  _savedRender = Engine::render;
+  _begun = true;
+}
+
+bool AppLoop::Tick(float dt) {
+  if (Engine::quitRequested() || LimitReached()) return false;
+  // Scripted input goes in before the frame that sees it.
+  if (_script && _script->Advance(Time::unscaledTime - _originTime) == ScriptPlayer::State::Failed) {
+    Log::Error(_script->error());
+    _exitCode = 5;
+    return false;
   }
+  // Headless, nobody looks at frames: draw only the one a screenshot needs.
+  // Layout runs in LateUpdate, so skipping the draw changes nothing else.
+  if (_opts.headless) {
+    bool shotDue = !_opts.screenshot.empty() && !_screenshotDone &&
+                   Time::unscaledTime + dt + 1e-9 >= _opts.screenshotAt.value_or(0);
+    Engine::render = shotDue ? _savedRender : nullptr;
+  }
+  Engine::Step(dt);
+  ++_frames;
+  if (!_opts.screenshot.empty() && !_screenshotDone) {
+    double at = _opts.screenshotAt.value_or(0);
+    if (Time::unscaledTime + 1e-9 >= at) {
+      _screenshotDone = true;
+      if (!_backend.SaveScreenshot(_opts.screenshot))
+        _exitCode = 1;
+      else
+        Log::Info("Screenshot written to " + _opts.screenshot);
+    }
+  }
+  if (_trace) _trace->FlushFile();
+  // Headless, the script is the player: its end (after the frame that saw
+  // its last input) is the end of the run. A window hands over to the mouse.
+  if (_script && _opts.headless && _script->state() == ScriptPlayer::State::Finished) return false;
+  return true;
+}
+
+int AppLoop::End() {
+  if (!_begun) return _exitCode;
+  _begun = false;
   Engine::pollInput = nullptr;
-  Engine::render = savedRender;
+  Engine::render = _savedRender;
   if (!_opts.screenshot.empty() && !_screenshotDone) {
     Log::Error("The run ended before the screenshot time; no screenshot written.");
     if (_exitCode == 0) _exitCode = 1;
   }
   Finish();
   return _exitCode;
+}
+
+int AppLoop::Run() {
+  Begin();
+  auto last = std::chrono::steady_clock::now();
+  float dt = static_cast<float>(_opts.dt);
+  do {
+    if (!_opts.headless) {
+      auto now = std::chrono::steady_clock::now();
+      dt = ClampWallDelta(std::chrono::duration<float>(now - last).count());
+      last = now;
+    }
+  } while (Tick(dt));
+  return End();
 }
 
 void AppLoop::Finish() {

@@ -1,6 +1,7 @@
 #pragma once
 // The program's frame loop, shared by the window and headless runs. Headless
 // runs step a fixed delta on both clocks, so a seed always gives the same run.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,17 @@ class AppLoop {
   // script. Returns the exit code: 5 when the script failed.
   int Run();
 
+  // The same loop driven from outside (a browser's animation frames): Begin
+  // once, Tick once per frame while it returns true, then End for the exit
+  // code. Run is exactly these three.
+  void Begin();
+  bool Tick(float dt);
+  int End();
+  // A window's frame delta from the wall clock between two frames, kept
+  // sane: a stall (drag of the window, a tab in the background) must not
+  // warp the game.
+  static float ClampWallDelta(float seconds);
+
  private:
   void PollInput();
   bool LimitReached() const;
@@ -36,6 +48,8 @@ class AppLoop {
   std::unique_ptr<Trace> _trace;  // also runs without a file when a script waits on events
   std::unique_ptr<ScriptPlayer> _script;
   double _originTime = 0;
+  std::function<void()> _savedRender;
+  bool _begun = false;
 };
 
 // The scene the program opens without --scene.

@@ -219,12 +219,18 @@ struct BackendOptions {
   std::string title = "Gridkeep";
 };
 
+// The backend of the platform the program was built for (platform/backend/
+// BackendFactory.cpp). Returns nullptr (with a logged error) on failure.
+std::unique_ptr<Backend> CreateBackend(const BackendOptions& opts);
 // Implemented in platform/backend/sdl. Returns nullptr (with a logged error) on failure.
 std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& opts);
 
 }  // namespace gk
 
 namespace gk {
+class SettingsStore;
+// The platform's settings store, kept in `dataDir` (platform/backend/BackendFactory.cpp).
+std::unique_ptr<SettingsStore> CreateSettingsStore(const std::string& dataDir);
 // Versions of the platform libraries built against and running ("SDL 2.26.5 (running 2.26.5)...").
 std::string PlatformVersionText();
 // The per-user preference directory for the game, created if needed; empty on failure.

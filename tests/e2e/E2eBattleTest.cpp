@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Settings.h"
+#include "platform/SqliteSettingsStore.h"
 
 namespace gk::test {
 namespace {

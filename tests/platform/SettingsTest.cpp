@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/SqliteSettingsStore.h"
 
 namespace gk {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend/sdl/SoftRaster.h"
+#include "platform/backend/soft/SoftRaster.h"
 
 namespace gk::test {
 namespace {

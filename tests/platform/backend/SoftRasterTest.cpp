@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/SdlImages.h"
-#include "platform/backend/sdl/SoftRaster.h"
+#include "platform/backend/soft/SoftRaster.h"
 
 namespace gk::test {
 namespace {

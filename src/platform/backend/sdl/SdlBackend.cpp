@@ -25,7 +25,7 @@
 #include "platform/backend/sdl/SdlShapes.h"
 #include "platform/backend/sdl/SdlText.h"
 #include "platform/backend/sdl/SdlVariants.h"
-#include "platform/backend/sdl/SoftRaster.h"
+#include "platform/backend/soft/SoftRaster.h"
 
 namespace gk {
 

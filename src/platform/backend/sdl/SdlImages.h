@@ -13,7 +13,7 @@
 
 #include "platform/Backend.h"
 #include "platform/Math.h"
-#include "platform/backend/sdl/SoftRaster.h"
+#include "platform/backend/soft/SoftRaster.h"
 
 namespace gk::sdl {
 

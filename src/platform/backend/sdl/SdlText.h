@@ -14,7 +14,7 @@
 
 #include "platform/Backend.h"
 #include "platform/backend/sdl/Round.h"
-#include "platform/backend/sdl/SoftRaster.h"
+#include "platform/backend/soft/SoftRaster.h"
 
 namespace gk::sdl {
 

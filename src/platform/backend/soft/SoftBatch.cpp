@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/backend/sdl/SoftRaster.h"
-#include "platform/backend/sdl/SoftRasterKernels.h"
+#include "platform/backend/soft/SoftRaster.h"
+#include "platform/backend/soft/SoftRasterKernels.h"
 
 #if defined(__linux__)
 #include <sched.h>

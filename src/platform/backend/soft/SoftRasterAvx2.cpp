@@ -2,7 +2,7 @@
 // AVX2, chosen at run time, so the program still runs on CPUs without it.
 // They round exactly as the one-pixel formulas: a frame must not depend on
 // which path drew it.
-#include "platform/backend/sdl/SoftRasterKernels.h"
+#include "platform/backend/soft/SoftRasterKernels.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

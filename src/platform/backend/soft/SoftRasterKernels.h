@@ -4,7 +4,7 @@
 // instruction set, and a quad worked out once for the batch's bands.
 #include <cstdint>
 
-#include "platform/backend/sdl/SoftRaster.h"
+#include "platform/backend/soft/SoftRaster.h"
 
 namespace gk::soft::kernel {
 

@@ -1,4 +1,4 @@
-#include "platform/backend/sdl/SoftRaster.h"
+#include "platform/backend/soft/SoftRaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/backend/sdl/SoftRasterKernels.h"
+#include "platform/backend/soft/SoftRasterKernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
