@@ -20,7 +20,7 @@
 #include "battle/GameManager.h"
 #include "content/AttackTemplates.h"
 #include "content/BattleTemplates.h"
-#include "content/Scenes.h"
+#include "scenes/Scenes.h"
 #include "enemies/EnemyBehaviour.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"

@@ -9,9 +9,7 @@
 
 #include "app/AppLoop.h"
 #include "app/CommandLine.h"
-#include "content/AttackGallery.h"
-#include "content/ContentCheck.h"
-#include "content/Scenes.h"
+#include "data/ContentCheck.h"
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"
@@ -23,6 +21,8 @@
 #include "platform/Random.h"
 #include "platform/Settings.h"
 #include "platform/render/Renderer.h"
+#include "scenes/AttackGallery.h"
+#include "scenes/Scenes.h"
 
 namespace gk {
 
@@ -74,6 +74,7 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
   Assets::SetContentDir(opts.contentDir);
 
   if (opts.checkContent) {
+    RegisterContentValidators();
     exitCode = RunContentCheck();
     return nullptr;
   }

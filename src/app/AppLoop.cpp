@@ -6,6 +6,7 @@
 
 #include "app/Script.h"
 #include "app/Trace.h"
+#include "data/SceneTable.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -20,7 +21,8 @@ constexpr double kDefaultHeadlessSeconds = 60;
 }  // namespace
 
 std::string DefaultSceneName() {
-  if (SceneManager::HasScene("Game")) return "Game";
+  std::string first(SceneName(kFirstScene));
+  if (SceneManager::HasScene(first)) return first;
   auto names = SceneManager::SceneNames();
   return names.empty() ? std::string() : names.front();
 }

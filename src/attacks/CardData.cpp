@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "battle/LevelData.h"
+#include "data/JsonFields.h"
 #include "platform/Assets.h"
 
 namespace gk {

@@ -41,7 +41,7 @@ void GameManager::Awake() {
   }
   Instance = this;
   _currentLevelIndex = ResolveCurrentLevelIndex();
-  Log::Info(std::to_string(Settings::GetInt(PrefMatchIndex, 0)) +
+  Log::Info(std::to_string(keys::MatchIndex.Get()) +
             fmt::format("[GameManager] Current level index is {0}.", _currentLevelIndex));
   if (levelManager && !levelManager->levels.empty())
     gridLevelDatas = levelManager->levels[static_cast<size_t>(_currentLevelIndex)].gridLevelDatas;
@@ -51,8 +51,7 @@ void GameManager::Awake() {
 int GameManager::ResolveCurrentLevelIndex() const {
   if (!levelManager || levelManager->levels.empty()) return 0;
   int count = static_cast<int>(levelManager->levels.size());
-  int stored = Settings::HasKey(PrefNextLevelIndex) ? Settings::GetInt(PrefNextLevelIndex, 0)
-                                                    : Settings::GetInt(PrefMatchIndex, 0);
+  int stored = keys::NextLevelIndex.Exists() ? keys::NextLevelIndex.Get() : keys::MatchIndex.Get();
   return std::clamp(stored, 0, count - 1);
 }
 
@@ -60,7 +59,7 @@ void GameManager::Start() {
   if (_duplicate) return;
   mainCam = Camera::main();
   if (mainCam) mainCam->transparencySortAxis = {0, 0, 1};
-  Settings::SetInt("gold", 0);
+  keys::Gold.Set(0);
   if (uIManager) {
     uIManager->SetCoins(0);
     uIManager->SetHealthText(std::to_string(health));
@@ -158,15 +157,15 @@ void GameManager::HealFortress(int amount) {
 }
 
 void GameManager::InCreaseGold(int amount) {
-  int gold = Settings::GetInt("gold", 0) - amount;
-  Settings::SetInt("gold", gold);
+  int gold = keys::Gold.Get() - amount;
+  keys::Gold.Set(gold);
   Settings::Flush();
   if (uIManager) uIManager->SetCoins(gold);
 }
 
 void GameManager::AwardGoldGame(int amount) {
-  int gold = Settings::GetInt("gold", 0) + amount;
-  Settings::SetInt("gold", gold);
+  int gold = keys::Gold.Get() + amount;
+  keys::Gold.Set(gold);
   Settings::Flush();
   if (uIManager) uIManager->SetCoins(gold);
 }
@@ -177,7 +176,7 @@ void GameManager::AwardGold(int) {
     Log::Error("[GameManager] No price data: the win reward is not paid.");
     return;
   }
-  Settings::SetInt("goldMain", Settings::GetInt("goldMain", 0) + prices->WinCoin);
+  keys::GoldMain.Set(keys::GoldMain.Get() + prices->WinCoin);
   Settings::Flush();
 }
 
@@ -210,14 +209,14 @@ Routine GameManager::LoseSequence() {
   AudioSystem::SetPaused(true);
   if (uIManager) uIManager->AnimatePanel(uIManager->loseBoard.get(), true);
   SetEnabled(false);
-  Analytics::GameFinished(false, 30, Settings::GetInt(PrefNextLevelIndex, 0));
+  Analytics::GameFinished(false, 30, keys::NextLevelIndex.Get());
 }
 
 Routine GameManager::WinSequence() {
   AdvanceProgressOnWin();
   BumpNextLevelIndexAfterWin();
   co_await WaitRealSeconds(2);
-  Analytics::GameFinished(true, 50, Settings::GetInt(PrefNextLevelIndex, 0));
+  Analytics::GameFinished(true, 50, keys::NextLevelIndex.Get());
   Time::timeScale = 0;
   AudioSystem::SetPaused(true);
   if (uIManager) uIManager->AnimatePanel(uIManager->winBoard.get(), true);
@@ -225,28 +224,28 @@ Routine GameManager::WinSequence() {
 }
 
 void GameManager::AdvanceProgressOnWin() {
-  int arena = Settings::GetInt(PrefArenaIndex, 0);
-  int match = Settings::GetInt(PrefMatchIndex, 0);
-  int total = Settings::GetInt(PrefBattlesTotal, 10);
+  int arena = keys::ArenaIndex.Get();
+  int match = keys::MatchIndex.Get();
+  int total = keys::BattlesTotal.Get();
   if (match + 1 < std::max(1, total)) {
-    Settings::SetInt(PrefMatchIndex, match + 1);
+    keys::MatchIndex.Set(match + 1);
   } else {
-    Settings::SetInt(PrefArenaIndex, std::max(0, arena + 1));
-    Settings::SetInt(PrefMatchIndex, 0);
+    keys::ArenaIndex.Set(std::max(0, arena + 1));
+    keys::MatchIndex.Set(0);
   }
-  Settings::SetInt(PrefBattlesCompleted, Settings::GetInt(PrefBattlesCompleted, 0) + 1);
+  keys::BattlesCompleted.Set(keys::BattlesCompleted.Get() + 1);
   Settings::Flush();
 }
 
 void GameManager::BumpNextLevelIndexAfterWin() {
   if (!levelManager || levelManager->levels.empty()) return;
-  Settings::SetInt(PrefNextLevelIndex, Settings::GetInt(PrefNextLevelIndex, 0) + 1);
+  keys::NextLevelIndex.Set(keys::NextLevelIndex.Get() + 1);
   Settings::Flush();
 }
 
 void GameManager::NextLevel() {
   Unsubscribe();
-  Settings::SetInt(PrefNextLevelIndex, _currentLevelIndex + 1);
+  keys::NextLevelIndex.Set(_currentLevelIndex + 1);
   ResetRunPrefs();
   ResetCardSessionLevelsToOne();
   Settings::Flush();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/LevelData.h"
+#include "battle/StoredKeys.h"
 #include "platform/Object.h"
 #include "platform/Routine.h"
 
@@ -42,14 +43,17 @@ class GameManager final : public Behaviour<GameManager> {
   float spawnZStart = 0.84f, spawnZStep = 0.01f;
   Ref<Camera> mainCam;
 
-  static constexpr const char* PrefNextLevelIndex = "NextLevelIndex";
-  static constexpr const char* PrefArenaIndex = "Arena_Index";
-  static constexpr const char* PrefMatchIndex = "Arena_Match_Index";
-  static constexpr const char* PrefBattlesCompleted = "battlesCompleted";
-  static constexpr const char* PrefBattlesTotal = "battlesTotal";
-  static inline const std::array<std::string, 3> DeckActiveKeys = {
-      "Deck_Inventor_Active", "Deck_Wizard_Active", "Deck_Samurai_Active"};
-  static inline const std::array<std::string, 3> HeroKeys = {"Hero_Inventor", "Hero_Wizard", "Hero_Samurai"};
+  static constexpr const char* PrefNextLevelIndex = keys::NextLevelIndex.name;
+  static constexpr const char* PrefArenaIndex = keys::ArenaIndex.name;
+  static constexpr const char* PrefMatchIndex = keys::MatchIndex.name;
+  static constexpr const char* PrefBattlesCompleted = keys::BattlesCompleted.name;
+  static constexpr const char* PrefBattlesTotal = keys::BattlesTotal.name;
+  static inline const std::array<std::string, 3> DeckActiveKeys = {keys::DeckActiveKey(keys::kHeroNames[0]),
+                                                                   keys::DeckActiveKey(keys::kHeroNames[1]),
+                                                                   keys::DeckActiveKey(keys::kHeroNames[2])};
+  static inline const std::array<std::string, 3> HeroKeys = {keys::HeroKey(keys::kHeroNames[0]),
+                                                             keys::HeroKey(keys::kHeroNames[1]),
+                                                             keys::HeroKey(keys::kHeroNames[2])};
 
   GridLevelData gridLevelDatas;
 

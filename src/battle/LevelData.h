@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "content/JsonFields.h"
+#include "data/JsonFields.h"
 #include "platform/Object.h"
 #include "roguelike/RoguelikeManager.h"
 

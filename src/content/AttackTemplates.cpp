@@ -6,7 +6,7 @@
 #include "attacks/BeeBullet.h"
 #include "attacks/Bullet.h"
 #include "attacks/CardData.h"
-#include "content/ContentCheck.h"
+#include "data/ContentCheck.h"
 #include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"

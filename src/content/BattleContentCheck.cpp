@@ -8,7 +8,7 @@
 
 #include "battle/BattleContent.h"
 #include "content/BattleTemplates.h"
-#include "content/ContentCheck.h"
+#include "data/ContentCheck.h"
 #include "weapongrid/WeaponData.h"
 
 namespace gk {

@@ -8,17 +8,6 @@
 
 namespace gk {
 
-GameObject* UiRect(const std::string& name, Transform* parent, float x, float y, float w, float h) {
-  GameObject* g = CreateGameObject(name, parent);
-  Transform* t = g->transform();
-  t->isRect = true;
-  t->SetAnchors({0, 1}, {0, 1});
-  t->SetPivot({0.5f, 0.5f});
-  t->SetSizeDelta({w, h});
-  t->SetAnchoredPosition({x + w / 2, -(y + h / 2)});
-  return g;
-}
-
 Battlefield BuildBattlefield() {
   GameObject* camObj = CreateGameObject("Main Camera");
   camObj->transform()->SetPosition({0, 1, -10});

@@ -1,6 +1,5 @@
 #pragma once
-// Builders the battle screens share: wireframe-style rects and the pieces of
-// the battlefield every battle-like scene needs.
+// The pieces of the battlefield every battle-like scene needs.
 #include <string>
 
 #include "platform/Object.h"
@@ -8,10 +7,6 @@
 namespace gk {
 
 class Camera;
-
-// A rect measured from the parent's top-left corner, y down, in reference
-// pixels of the 1080 x 1920 canvas, like the wireframes.
-GameObject* UiRect(const std::string& name, Transform* parent, float x, float y, float w, float h);
 
 // The battle camera (orthographic size 5 at (0, 1): 192 reference pixels per
 // unit) and the battlefield background behind everything.

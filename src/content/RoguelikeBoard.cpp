@@ -3,7 +3,7 @@
 #include <string>
 
 #include "attacks/CardSO.h"
-#include "content/Layout.h"
+#include "content/Widgets.h"
 #include "platform/Engine.h"
 #include "platform/Object.h"
 #include "platform/ui/Button.h"
@@ -21,17 +21,6 @@ namespace {
 
 // Card size on screen: the card sprite at 0.8.
 constexpr float kCardW = 240, kCardH = 336;
-
-// A rect measured from the parent's top-left corner, y down, like the wireframes.
-
-Image* Picture(const std::string& name, Transform* parent, float x, float y, float w, float h,
-               const std::string& sprite = {}) {
-  auto* img = UiRect(name, parent, x, y, w, h)->AddComponent<Image>();
-  img->sprite = sprite;
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
 
 // The picture shown for a heal, which has no weapon of its own.
 CardSO* HealthCard() {

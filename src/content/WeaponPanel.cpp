@@ -4,6 +4,7 @@
 
 #include "attacks/CardDeckAnimator.h"
 #include "content/AttackTemplates.h"
+#include "content/Widgets.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Physics2D.h"
@@ -27,9 +28,6 @@ namespace gk {
 
 namespace {
 
-const Color kNavy = Color::Rgb255(30, 36, 64);
-const Color kBoard = Color::Rgb255(43, 51, 92);
-const Color kGold = Color::Rgb255(245, 197, 66);
 // How far the panel drops in a fight: its wall lands on the fortress line
 // (world y 0.18, near pixel 1117) and the board's top stays in view.
 constexpr float kPanelDrop = 535;
@@ -94,7 +92,7 @@ Text* AddText(GameObject* g, const std::string& s, float size, Color c = Color::
   t->color = c;
   t->raycastTarget = false;
   t->outlineWidth = 2;
-  t->outlineColor = Color::Rgb255(26, 29, 46);
+  t->outlineColor = palette::InkSoft;
   return t;
 }
 
@@ -179,7 +177,7 @@ GameObject* BlockTemplate() {
   bdg->SetSizeDelta({50, 50});
   bdg->SetAnchoredPosition({-2, -2});
   Image* badgeImg = AddImage(badge, "ui/circle.svg");
-  badgeImg->color = Color::Rgb255(26, 29, 46);
+  badgeImg->color = palette::InkSoft;
   GameObject* level = Node(true, "Level", bdg);
   level->transform()->SetAnchors({0, 0}, {1, 1});
   level->transform()->SetSizeDelta({0, 0});
@@ -236,7 +234,7 @@ GameObject* CellTemplate(bool spawn) {
     pt->SetPivot({0.5f, 0});
     pt->SetSizeDelta({0, 40});
     pt->SetAnchoredPosition({0, 6});
-    cell->lockText = AddText(price, "0", 28, kGold);
+    cell->lockText = AddText(price, "0", 28, palette::Gold);
     lock->SetActive(false);
   }
   slot = g;
@@ -283,8 +281,8 @@ GameObject* FireTemplate(SlotWeaponsSO* so) {
   return g;
 }
 
-Button* MakeButton(const std::string& name, Transform* parent, float x, float y, float w, float h,
-                   const std::string& sprite, const std::string& caption, Text** priceOut) {
+Button* PriceButton(const std::string& name, Transform* parent, float x, float y, float w, float h,
+                    const std::string& sprite, const std::string& caption, Text** priceOut) {
   GameObject* g = At(name, parent, x, y, w, h);
   AddImage(g, sprite, true);
   auto* b = g->AddComponent<Button>();
@@ -297,7 +295,7 @@ Button* MakeButton(const std::string& name, Transform* parent, float x, float y,
     GameObject* price = Node(false, "Price", g->transform());
     price->transform()->SetAnchors({0, 0.2f}, {1, 0.52f});
     price->transform()->SetSizeDelta({0, 0});
-    *priceOut = AddText(price, "0", 36, kGold);
+    *priceOut = AddText(price, "0", 36, palette::Gold);
     (*priceOut)->outlineWidth = 3;
   }
   return b;
@@ -353,7 +351,7 @@ Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeap
   AddImage(At("PowerIcon", powerPill->transform(), 10, 7, 60, 60), "ui/icon_damage.svg")->preserveAspect =
       true;
   GameObject* powerObj = At("PowerText", powerPill->transform(), 78, 0, 160, 74);
-  Text* power = AddText(powerObj, "0", 44, kGold);
+  Text* power = AddText(powerObj, "0", 44, palette::Gold);
   power->alignment = TextAnchor::MiddleLeft;
 
   // The board: its size follows the level's grid; it stays centred in the
@@ -365,7 +363,7 @@ Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeap
   bt->SetAnchoredPosition({0, -(kWallTop + 118 + 380)});
   bt->SetSizeDelta({760, 760});
   Image* boardImg = AddImage(board, "", false);
-  boardImg->color = kBoard;
+  boardImg->color = palette::Panel;
   boardImg->cornerRadius = 16;
   GameObject* gridObj = Stretched("Grid", bt);
   auto* layout = gridObj->AddComponent<GridLayoutGroup>();
@@ -395,12 +393,12 @@ Transform* BuildWeaponPanel(Camera* cam, InventoryManager* inventory, TetrisWeap
   // thumb's side and biggest.
   Text* buyPrice = nullptr;
   Text* rerollPrice = nullptr;
-  Button* buy = MakeButton("BuyButton", p, 40, 1722, 215, 148, "ui/button_green.svg", "Buy", &buyPrice);
+  Button* buy = PriceButton("BuyButton", p, 40, 1722, 215, 148, "ui/button_green.svg", "Buy", &buyPrice);
   Button* reroll =
-      MakeButton("RerollButton", p, 273, 1722, 215, 148, "ui/button_blue.svg", "Reroll", &rerollPrice);
+      PriceButton("RerollButton", p, 273, 1722, 215, 148, "ui/button_blue.svg", "Reroll", &rerollPrice);
   Button* shuffle =
-      MakeButton("ShuffleButton", p, 506, 1722, 215, 148, "ui/button_blue.svg", "Shuffle", nullptr);
-  Button* fight = MakeButton("FightButton", p, 739, 1714, 301, 164, "ui/button_red.svg", "FIGHT", nullptr);
+      PriceButton("ShuffleButton", p, 506, 1722, 215, 148, "ui/button_blue.svg", "Shuffle", nullptr);
+  Button* fight = PriceButton("FightButton", p, 739, 1714, 301, 164, "ui/button_red.svg", "FIGHT", nullptr);
   ButtonPulse* pulse = fight->gameObject()->AddComponent<ButtonPulse>();
   pulse->scaleUp = 1.05f;
   pulse->pulseSpeed = 0.6f;

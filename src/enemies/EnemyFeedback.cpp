@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "audio/SoundManager.h"
+#include "battle/StoredKeys.h"
 #include "battle/TweenRef.h"
 #include "enemies/DamageText.h"
 #include "enemies/EnemyBehaviour.h"
@@ -176,8 +177,8 @@ int EnemyBehaviour::SpawnUICoins() {
                           Tweens::AnchoredPosition(t, target, flyTime)
                               .SetEase(Ease::InOutQuad)
                               .OnComplete([self, ui, coinRef] {
-                                int gold = Settings::GetInt("gold", 0) + 1;
-                                Settings::SetInt("gold", gold);
+                                int gold = keys::Gold.Get() + 1;
+                                keys::Gold.Set(gold);
                                 Settings::Flush();
                                 if (ui) ui->SetCoins(gold);
                                 if (self) self->_trackedRemainingCoins -= 1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "battle/GameManager.h"
+#include "battle/StoredKeys.h"
 #include "battle/TweenRef.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -179,8 +180,8 @@ void RoguelikeManager::ContinueRog() {
 
 void RoguelikeManager::SetActiveHero(const std::string& deckName) {
   _activeHeroDeckName = deckName;
-  Settings::SetInt("Hero_" + deckName, 1);
-  Settings::SetInt("Deck_" + deckName + "_Active", 1);
+  Settings::SetInt(keys::HeroKey(deckName), 1);
+  Settings::SetInt(keys::DeckActiveKey(deckName), 1);
   Settings::Flush();
 }
 

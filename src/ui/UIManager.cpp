@@ -6,6 +6,7 @@
 
 #include "battle/GameManager.h"
 #include "battle/TweenRef.h"
+#include "data/SceneTable.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -164,7 +165,7 @@ void UIManager::OnClickContinue() {
   AudioSystem::SetPaused(false);
   for (GameObject* b : {winBoard.get(), loseBoard.get(), roguelikeBoard.get()})
     if (b) b->SetActive(false);
-  SceneManager::LoadScene("Lobby");
+  LoadScene(SceneId::Lobby);
 }
 
 void UIManager::RestartGame() {

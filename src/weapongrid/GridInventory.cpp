@@ -1,6 +1,7 @@
 #include "weapongrid/GridInventory.h"
 
 #include "battle/GameManager.h"
+#include "battle/StoredKeys.h"
 #include "battle/TweenRef.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
@@ -187,7 +188,7 @@ void InventorySlot::UnlockButtondActive() {
   // A second press while the first one animates would charge twice for one cell.
   if (_unlocking || Unlocked) return;
   const int price = UnlockSlotPrice();
-  if (Settings::GetInt("gold", 0) < price) return;
+  if (keys::Gold.Get() < price) return;
   if (!GameManager::Instance) return;
   GameManager::Instance->InCreaseGold(price);
   if (TetrisWeaponManager::instance) TetrisWeaponManager::instance->UIRefleshGame();

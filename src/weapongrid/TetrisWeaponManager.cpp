@@ -1,6 +1,7 @@
 #include "weapongrid/TetrisWeaponManager.h"
 
 #include "battle/GameManager.h"
+#include "battle/StoredKeys.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/Settings.h"
@@ -19,7 +20,7 @@ namespace gk {
 namespace {
 
 const PriceSO* Prices() { return PriceCheck::instance ? PriceCheck::instance->priceSO : nullptr; }
-int Gold() { return Settings::GetInt("gold", 0); }
+int Gold() { return keys::Gold.Get(); }
 
 template <class T>
 T* PickFrom(std::vector<T*>& list, int& index) {
@@ -31,10 +32,13 @@ T* PickFrom(std::vector<T*>& list, int& index) {
 }  // namespace
 
 std::string TetrisWeaponManager::UnlockKeyT(int k) {
-  return std::string(SlotWeaponTypeName(static_cast<SlotWeaponType>(k)));
+  return keys::WeaponUnlockKey(SlotWeaponTypeName(static_cast<SlotWeaponType>(k)));
 }
 
-bool TetrisWeaponManager::IsUnlockedT(int k) { return Settings::GetInt(UnlockKeyT(k), k == 0 ? 1 : 0) == 1; }
+bool TetrisWeaponManager::IsUnlockedT(int k) {
+  std::string key = UnlockKeyT(k);
+  return Settings::GetInt(key, keys::WeaponUnlockedDefault(key)) == 1;
+}
 
 void TetrisWeaponManager::Awake() {
   if (instance && instance.get() != this) {
@@ -69,7 +73,7 @@ void TetrisWeaponManager::UnlockedWeapons() {
   weaponLockedSettings.clear();
   for (WeaponSetting& s : weaponSettings) {
     const int k = static_cast<int>(s.WeaponType);
-    s.defaultDamage = Settings::GetFloat(UnlockKeyT(k) + "_Damage", s.defaultDamage);
+    s.defaultDamage = Settings::GetFloat(keys::WeaponDamageKey(UnlockKeyT(k)), s.defaultDamage);
     if (IsUnlockedT(k) || s.Unlocked) {
       s.Unlocked = true;
       weaponUnlockedSettings.push_back(&s);

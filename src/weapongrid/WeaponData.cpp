@@ -3,8 +3,8 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
-#include "battle/LevelData.h"
-#include "content/ContentCheck.h"
+#include "data/JsonFields.h"
+#include "data/ContentCheck.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 

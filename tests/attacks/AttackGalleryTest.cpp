@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "attacks/Bullet.h"
-#include "content/AttackGallery.h"
-#include "content/Scenes.h"
+#include "scenes/AttackGallery.h"
+#include "scenes/Scenes.h"
 #include "enemies/EnemyBehaviour.h"
 #include "platform/Log.h"
 #include "tests/platform/EngineFixture.h"

@@ -7,7 +7,7 @@
 #include "attacks/CardSlot.h"
 #include "attacks/HeroSpriteUpdater.h"
 #include "battle/LevelData.h"
-#include "content/ContentCheck.h"
+#include "data/ContentCheck.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 #include "platform/anim/Animator.h"

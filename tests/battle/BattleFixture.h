@@ -7,7 +7,7 @@
 
 #include "battle/BattleContent.h"
 #include "battle/GameManager.h"
-#include "content/GameScene.h"
+#include "scenes/GameScene.h"
 #include "enemies/EnemyBehaviour.h"
 #include "platform/Analytics.h"
 #include "platform/Audio.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "content/ContentCheck.h"
-#include "content/Scenes.h"
+#include "data/ContentCheck.h"
+#include "scenes/Scenes.h"
 #include "platform/Assets.h"
 #include "tests/platform/TempDir.h"
 

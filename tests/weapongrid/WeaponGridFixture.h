@@ -6,7 +6,7 @@
 
 #include "battle/BattleContent.h"
 #include "battle/GameManager.h"
-#include "content/GameScene.h"
+#include "scenes/GameScene.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/Settings.h"

@@ -3,7 +3,7 @@
 
 #include "attacks/CardDeckAnimator.h"
 #include "battle/LevelData.h"
-#include "content/ContentCheck.h"
+#include "data/ContentCheck.h"
 #include "platform/Assets.h"
 #include "platform/Input.h"
 #include "platform/Log.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "content/UiGallery.h"
+#include "scenes/UiGallery.h"
 #include "platform/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"

@@ -27,7 +27,7 @@ class ContentCheck {
   static inline std::vector<Entry> _validators;
 };
 
-// Prints every fault; 0 when the content is clean, 1 otherwise.
+// Runs the registered validators and prints every fault; 0 when the content is clean, 1 otherwise.
 int RunContentCheck();
 
 }  // namespace gk

@@ -1,4 +1,4 @@
-#include "content/JsonFields.h"
+#include "data/JsonFields.h"
 
 #include <cstdint>
 

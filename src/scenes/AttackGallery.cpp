@@ -1,4 +1,4 @@
-#include "content/AttackGallery.h"
+#include "scenes/AttackGallery.h"
 
 #include "attacks/CardData.h"
 #include "attacks/CardDeckAnimator.h"

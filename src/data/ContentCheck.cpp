@@ -1,11 +1,10 @@
-#include "content/ContentCheck.h"
+#include "data/ContentCheck.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "content/Scenes.h"
 #include "platform/Assets.h"
 
 namespace gk {
@@ -44,7 +43,6 @@ std::vector<ContentFault> ContentCheck::RunAll() {
 }
 
 int RunContentCheck() {
-  RegisterContentValidators();
   auto faults = ContentCheck::RunAll();
   for (auto& f : faults)
     std::fprintf(stderr, "%s%s%s: %s\n", f.file.c_str(), f.member.empty() ? "" : ": ", f.member.c_str(),

@@ -1,10 +1,11 @@
-#include "content/UiGallery.h"
+#include "scenes/UiGallery.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
 #include <string>
 
+#include "content/Widgets.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/ui/Button.h"
@@ -20,12 +21,6 @@
 namespace gk {
 
 namespace {
-
-constexpr Color kNavy = Color::Rgb255(30, 36, 64);
-constexpr Color kFocus = Color::Rgb255(68, 82, 213);
-constexpr Color kSuccess = Color::Rgb255(59, 214, 107);
-constexpr Color kWarning = Color::Rgb255(255, 90, 90);
-constexpr Color kPanel = Color::Rgb255(43, 51, 92);
 
 // Turns the radial fill so it is plain to see that it animates.
 struct GallerySpinner : Behaviour<GallerySpinner> {
@@ -85,7 +80,7 @@ struct GalleryDropTarget : Behaviour<GalleryDropTarget> {
     item->dropped = true;
     dragged->transform()->SetParent(transform(), false);
     dragged->transform()->SetAnchoredPosition({0, 0});
-    if (auto* img = gameObject()->GetComponent<Image>()) img->color = kSuccess;
+    if (auto* img = gameObject()->GetComponent<Image>()) img->color = palette::Green;
     ++drops;
     if (Text* t = status.get()) t->SetText(fmt::format("Dropped {} time{}", drops, drops == 1 ? "" : "s"));
   }
@@ -96,8 +91,8 @@ RectLayout Top(float x, float yFromTop, Vec2 size) {
   return {{x, -yFromTop}, size, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}};
 }
 
-Text* Label(Transform* parent, const std::string& s, float size,
-            RectLayout layout = {{0, 0}, {0, 0}, {0, 0}, {1, 1}}) {
+Text* AnchoredText(Transform* parent, const std::string& s, float size,
+                   RectLayout layout = {{0, 0}, {0, 0}, {0, 0}, {1, 1}}) {
   Text* t = CreateRect("Label", parent, layout)->AddComponent<Text>();
   t->SetText(s);
   t->fontSize = size;
@@ -120,18 +115,18 @@ void BuildUiGallery(Scene&) {
   GameObject* camObj = CreateGameObject("Main Camera");
   camObj->SetTag("MainCamera");
   camObj->transform()->SetPosition({0, 1, -10});
-  camObj->AddComponent<Camera>()->backgroundColor = kNavy;
+  camObj->AddComponent<Camera>()->backgroundColor = palette::Navy;
   CreateGameObject("EventSystem")->AddComponent<EventSystem>();
 
   Canvas* canvas = CreateCanvas("Canvas");
   Transform* root = canvas->transform();
-  Panel("Background", root, {{0, 0}, {0, 0}, {0, 0}, {1, 1}}, kNavy)->raycastTarget = false;
+  Panel("Background", root, {{0, 0}, {0, 0}, {0, 0}, {1, 1}}, palette::Navy)->raycastTarget = false;
 
-  Text* title = Label(root, "Güte — 1 000 ✓", 72, Top(0, 110, {1000, 120}));
+  Text* title = AnchoredText(root, "Güte — 1 000 ✓", 72, Top(0, 110, {1000, 120}));
   title->bold = true;
   title->outlineWidth = 4;
   title->outlineColor = Color::black();
-  Text* status = Label(root, "Press a button", 40, Top(0, 210, {1000, 60}));
+  Text* status = AnchoredText(root, "Press a button", 40, Top(0, 210, {1000, 60}));
   status->gameObject()->name = "Status";
 
   // Buttons in the palette colours, the last one disabled.
@@ -140,16 +135,16 @@ void BuildUiGallery(Scene&) {
     Color color;
     bool interactable;
   };
-  const ButtonLook buttons[] = {{"Focus", kFocus, true},
-                                {"Success", kSuccess, true},
-                                {"Warning", kWarning, true},
-                                {"Disabled", kFocus, false}};
+  const ButtonLook buttons[] = {{"Focus", palette::Focus, true},
+                                {"Success", palette::Green, true},
+                                {"Warning", palette::Red, true},
+                                {"Disabled", palette::Focus, false}};
   float x = -375;
   for (const ButtonLook& b : buttons) {
     Image* img = Panel(b.name, root, Top(x, 320, {230, 100}), b.color);
     Button* button = img->gameObject()->AddComponent<Button>();
     button->interactable = b.interactable;
-    Label(img->transform(), b.name, 36)->bold = true;
+    AnchoredText(img->transform(), b.name, 36)->bold = true;
     Ref<Text> statusRef(status);
     std::string name = b.name;
     button->onClick.AddListener([statusRef, name, count = 0]() mutable {
@@ -159,21 +154,21 @@ void BuildUiGallery(Scene&) {
   }
 
   // A slider that also drives the horizontal fill below it.
-  Image* track = Panel("Slider", root, Top(0, 470, {800, 40}), kPanel);
+  Image* track = Panel("Slider", root, Top(0, 470, {800, 40}), palette::Panel);
   GameObject* fillArea = CreateStretchedRect("Fill Area", track->transform());
-  Image* fill = Panel("Fill", fillArea->transform(), {{0, 0}, {0, 0}, {0, 0}, {1, 1}}, kFocus);
+  Image* fill = Panel("Fill", fillArea->transform(), {{0, 0}, {0, 0}, {0, 0}, {1, 1}}, palette::Focus);
   fill->raycastTarget = false;
   Slider* slider = track->gameObject()->AddComponent<Slider>();
   slider->fillRect = fill->transform();
-  Text* sliderText = Label(root, "Value 0.40", 34, Top(0, 530, {400, 50}));
+  Text* sliderText = AnchoredText(root, "Value 0.40", 34, Top(0, 530, {400, 50}));
 
   Image* radial = Panel("Radial", root, Top(-250, 700, {200, 200}), Color::white(), "fx/coin.svg");
   radial->fillMethod = FillMethod::Radial360;
   radial->fillOrigin = 2;
   radial->preserveAspect = true;
   radial->gameObject()->AddComponent<GallerySpinner>()->image = radial;
-  Panel("BarBack", root, Top(150, 700, {400, 60}), kPanel);
-  Image* bar = Panel("Bar", root, Top(150, 700, {400, 60}), kSuccess);
+  Panel("BarBack", root, Top(150, 700, {400, 60}), palette::Panel);
+  Image* bar = Panel("Bar", root, Top(150, 700, {400, 60}), palette::Green);
   bar->fillMethod = FillMethod::Horizontal;
   bar->raycastTarget = false;
   Ref<Image> barRef(bar);
@@ -185,7 +180,7 @@ void BuildUiGallery(Scene&) {
   slider->SetValue(0.4f);
 
   // Six cells in a three-column grid, each with a sprite.
-  Image* gridBack = Panel("GridBack", root, Top(0, 1010, {560, 380}), kPanel);
+  Image* gridBack = Panel("GridBack", root, Top(0, 1010, {560, 380}), palette::Panel);
   GameObject* gridObj = CreateRect("Grid", gridBack->transform(), {{0, 0}, {520, 340}});
   auto* grid = gridObj->AddComponent<GridLayoutGroup>();
   grid->cellSize = {160, 160};
@@ -203,16 +198,16 @@ void BuildUiGallery(Scene&) {
   // A group at half opacity: everything inside shows at half strength.
   GameObject* half = CreateRect("HalfAlpha", root, Top(0, 1320, {900, 140}));
   half->AddComponent<CanvasGroup>()->alpha = 0.5f;
-  Panel("Back", half->transform(), {{0, 0}, {0, 0}, {0, 0}, {1, 1}}, kWarning);
+  Panel("Back", half->transform(), {{0, 0}, {0, 0}, {0, 0}, {1, 1}}, palette::Red);
   Panel("Heal", half->transform(), {{-370, 0}, {110, 110}}, Color::white(), "fx/heal.svg")->preserveAspect =
       true;
-  Label(half->transform(), "Half alpha group", 44);
+  AnchoredText(half->transform(), "Half alpha group", 44);
 
   // Drag the sword from its home cell onto the target.
-  Image* home = Panel("Home", root, Top(-250, 1620, {220, 220}), kPanel);
-  Image* target = Panel("DropTarget", root, Top(250, 1620, {220, 220}), kFocus);
-  Label(root, "Drag me", 32, Top(-250, 1760, {300, 50}));
-  Text* dropText = Label(root, "Drop here", 32, Top(250, 1760, {300, 50}));
+  Image* home = Panel("Home", root, Top(-250, 1620, {220, 220}), palette::Panel);
+  Image* target = Panel("DropTarget", root, Top(250, 1620, {220, 220}), palette::Focus);
+  AnchoredText(root, "Drag me", 32, Top(-250, 1760, {300, 50}));
+  Text* dropText = AnchoredText(root, "Drop here", 32, Top(250, 1760, {300, 50}));
   auto* drop = target->gameObject()->AddComponent<GalleryDropTarget>();
   drop->status = dropText;
   GameObject* item = CreateRect("DragItem", home->transform(), {{0, 0}, {180, 180}});

@@ -1,0 +1,35 @@
+#include "scenes/Scenes.h"
+
+#include "content/AttackTemplates.h"
+#include "content/BattleContentCheck.h"
+#include "data/SceneTable.h"
+#include "platform/Engine.h"
+#include "scenes/AttackGallery.h"
+#include "scenes/GameScene.h"
+#include "scenes/UiGallery.h"
+#include "weapongrid/WeaponData.h"
+
+namespace gk {
+
+namespace {
+void Register(SceneId id, SceneBuilder builder) {
+  const SceneRow& row = SceneEntry(id);
+  SceneManager::Register(row.buildIndex, std::string(row.name), std::move(builder));
+}
+}  // namespace
+
+void RegisterGameScenes() {
+  // Hero portraits are loaded by resource path, so the names must exist before any scene.
+  AttackTemplates::RegisterHeroSpriteResources();
+  Register(SceneId::Game, BuildGameScene);
+  Register(SceneId::UiGallery, BuildUiGallery);
+  Register(SceneId::AttackGallery, BuildAttackGallery);
+}
+
+void RegisterContentValidators() {
+  RegisterAttackContentValidator();
+  RegisterWeaponContentCheck();
+  RegisterBattleContentCheck();
+}
+
+}  // namespace gk
