@@ -36,12 +36,12 @@ bool AppLoop::Prepare(std::string& error) {
   if (!_opts.script.empty()) {
     std::vector<ScriptAction> actions;
     if (!LoadScript(_opts.script, actions, error)) return false;
-    _script = std::make_unique<ScriptPlayer>(_opts.script, std::move(actions));
+    _source = std::make_unique<ScriptPlayer>(_opts.script, std::move(actions));
   }
-  if (_opts.trace.empty() && !_script) return true;
+  if (_opts.trace.empty() && !_source) return true;
   _trace = std::make_unique<Trace>();
   if (!_opts.trace.empty() && !_trace->Open(_opts.trace, error)) return false;
-  if (_script) _trace->onEvent = [this](const TraceEvent& e) { _script->Observe(e); };
+  if (_source) _sourceWatch = _trace->onEvent.Add([this](const TraceEvent& e) { _source->Observe(e); });
   _trace->Start(_originTime, Time::frameCount);
   return true;
 }
@@ -97,8 +97,8 @@ void AppLoop::Begin() {
 bool AppLoop::Tick(float dt) {
   if (Engine::quitRequested() || LimitReached()) return false;
   // Scripted input goes in before the frame that sees it.
-  if (_script && _script->Advance(Time::unscaledTime - _originTime) == ScriptPlayer::State::Failed) {
-    Log::Error(_script->error());
+  if (_source && _source->Advance(Time::unscaledTime - _originTime) == InputSource::State::Failed) {
+    Log::Error(_source->error());
     _exitCode = 5;
     return false;
   }
@@ -124,7 +124,7 @@ bool AppLoop::Tick(float dt) {
   if (_trace) _trace->FlushFile();
   // Headless, the script is the player: its end (after the frame that saw
   // its last input) is the end of the run. A window hands over to the mouse.
-  if (_script && _opts.headless && _script->state() == ScriptPlayer::State::Finished) return false;
+  if (_source && _opts.headless && _source->state() == InputSource::State::Finished) return false;
   return true;
 }
 

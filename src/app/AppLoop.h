@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "app/Script.h"
+#include "app/InputSource.h"
 #include "app/Trace.h"
 #include "platform/Backend.h"
 
@@ -45,8 +45,9 @@ class AppLoop {
   bool _screenshotDone = false;
   long _frames = 0;
   int _exitCode = 0;
-  std::unique_ptr<Trace> _trace;  // also runs without a file when a script waits on events
-  std::unique_ptr<ScriptPlayer> _script;
+  std::unique_ptr<Trace> _trace;         // also runs without a file when a script waits on events
+  std::unique_ptr<InputSource> _source;  // a script (later the bot or a replay)
+  Subscription _sourceWatch;
   double _originTime = 0;
   std::function<void()> _savedRender;
   bool _begun = false;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/InputSource.h"
 #include "app/Trace.h"
 #include "platform/Input.h"
 #include "platform/Math.h"
@@ -54,9 +55,8 @@ Vec2 ScreenCentreOf(const GameObject& g);
 Vec2 ReferenceToScreenPoint(Vec2 reference);
 
 // Plays a script against the live scene through Input.
-class ScriptPlayer {
+class ScriptPlayer : public InputSource {
  public:
-  enum class State { Running, Finished, Failed };
   static constexpr double kDragSeconds = 0.2;
 
   ScriptPlayer(std::string file, std::vector<ScriptAction> actions)
@@ -65,13 +65,13 @@ class ScriptPlayer {
   // Call at the start of every frame with the real seconds since the first
   // frame: runs every action that is due, in order, and feeds their input
   // for the coming frame.
-  State Advance(double now);
+  State Advance(double now) override;
   // Every traced event, as it happens (waits watch them).
-  void Observe(const TraceEvent& event);
+  void Observe(const TraceEvent& event) override;
 
-  State state() const { return _state; }
+  State state() const override { return _state; }
   // "<file>:<line>: <fault>" once failed.
-  const std::string& error() const { return _error; }
+  const std::string& error() const override { return _error; }
 
   // Whether an event has every member of `pattern`; "path" members match by
   // PathEndsWith, everything else by equality.

@@ -56,60 +56,22 @@ void Trace::Start(double originTime, long originFrame) {
   _originTime = originTime;
   _originFrame = originFrame;
 
-  _prevLog = std::move(Log::onLine);
-  Log::onLine = [this](LogLevel level, const std::string& text) {
-    if (_prevLog) _prevLog(level, text);
-    OnLog(level, text);
-  };
-  _prevText = std::move(Text::onTextChanged);
-  Text::onTextChanged = [this](const Text& t, const std::string& value) {
-    if (_prevText) _prevText(t, value);
-    OnText(t, value);
-  };
-  _prevWrite = std::move(Settings::onWrite);
-  Settings::onWrite = [this](const std::string& key, const char* type, const std::string& value) {
-    if (_prevWrite) _prevWrite(key, type, value);
-    OnStore(key, type, value);
-  };
-  _prevFlush = std::move(Settings::onFlush);
-  Settings::onFlush = [this] {
-    if (_prevFlush) _prevFlush();
-    Emit("flush");
-  };
-  _prevScene = std::move(SceneManager::onSceneLoaded);
-  SceneManager::onSceneLoaded = [this](const Scene& s) {
-    if (_prevScene) _prevScene(s);
-    OnScene(s);
-  };
-  _prevActive = std::move(GameObject::onActiveChanged);
-  GameObject::onActiveChanged = [this](GameObject& g, bool active) {
-    if (_prevActive) _prevActive(g, active);
-    OnActive(g, active);
-  };
-  _prevSound = std::move(AudioSystem::onPlay);
-  AudioSystem::onPlay = [this](const std::string& id) {
-    if (_prevSound) _prevSound(id);
-    OnSound(id);
-  };
-  _prevReport = std::move(Analytics::onReport);
-  Analytics::onReport = [this](const nlohmann::json& report) {
-    if (_prevReport) _prevReport(report);
-    OnReport(report);
-  };
+  _hooks.push_back(Log::onLine.Add([this](LogLevel level, const std::string& text) { OnLog(level, text); }));
+  _hooks.push_back(
+      Text::onTextChanged.Add([this](const Text& t, const std::string& value) { OnText(t, value); }));
+  _hooks.push_back(Settings::onWrite.Add([this](const std::string& key, const char* type,
+                                                const std::string& value) { OnStore(key, type, value); }));
+  _hooks.push_back(Settings::onFlush.Add([this] { Emit("flush"); }));
+  _hooks.push_back(SceneManager::onSceneLoaded.Add([this](const Scene& s) { OnScene(s); }));
+  _hooks.push_back(
+      GameObject::onActiveChanged.Add([this](GameObject& g, bool active) { OnActive(g, active); }));
+  _hooks.push_back(AudioSystem::onPlay.Add([this](const std::string& id) { OnSound(id); }));
+  _hooks.push_back(Analytics::onReport.Add([this](const nlohmann::json& report) { OnReport(report); }));
 }
 
 void Trace::Stop() {
-  if (_started) {
-    _started = false;
-    Log::onLine = std::move(_prevLog);
-    Text::onTextChanged = std::move(_prevText);
-    Settings::onWrite = std::move(_prevWrite);
-    Settings::onFlush = std::move(_prevFlush);
-    SceneManager::onSceneLoaded = std::move(_prevScene);
-    GameObject::onActiveChanged = std::move(_prevActive);
-    AudioSystem::onPlay = std::move(_prevSound);
-    Analytics::onReport = std::move(_prevReport);
-  }
+  _started = false;
+  _hooks.clear();
   if (_file.is_open()) _file.close();
 }
 

@@ -9,7 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/Hook.h"
 #include "platform/Log.h"
 
 namespace gk {
@@ -40,8 +42,8 @@ class Trace {
   // reach onEvent. False with a message naming the file.
   bool Open(const std::string& path, std::string& error);
   // Installs the engine hooks. Times and frames count from the given origin
-  // (the engine clock before the first frame). Hooks already installed by
-  // others keep being called.
+  // (the engine clock before the first frame). Other watchers of the same
+  // hooks are not disturbed.
   void Start(double originTime, long originFrame);
   // Removes the hooks and closes the file.
   void Stop();
@@ -53,7 +55,7 @@ class Trace {
   void FlushFile();
 
   // Every event as it is traced, after it was written.
-  std::function<void(const TraceEvent&)> onEvent;
+  Hook<const TraceEvent&> onEvent;
 
   // The line for an event, without the newline.
   static std::string Line(const TraceEvent& event);
@@ -76,15 +78,7 @@ class Trace {
   double _originTime = 0;
   long _originFrame = 0;
 
-  // The hooks found when starting, called before ours and put back on Stop.
-  std::function<void(LogLevel, const std::string&)> _prevLog;
-  std::function<void(const Text&, const std::string&)> _prevText;
-  std::function<void(const std::string&, const char*, const std::string&)> _prevWrite;
-  std::function<void()> _prevFlush;
-  std::function<void(const Scene&)> _prevScene;
-  std::function<void(GameObject&, bool)> _prevActive;
-  std::function<void(const std::string&)> _prevSound;
-  std::function<void(const nlohmann::json&)> _prevReport;
+  std::vector<Subscription> _hooks;
 };
 
 }  // namespace gk

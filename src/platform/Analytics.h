@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Hook.h"
+
 namespace gk {
 
 class Analytics {
@@ -21,7 +23,7 @@ class Analytics {
   static const std::vector<nlohmann::json>& reports() { return _reports; }
   static void ClearReports() { _reports.clear(); }
 
-  static inline std::function<void(const nlohmann::json&)> onReport;
+  static inline Hook<const nlohmann::json&> onReport;
 
  private:
   static inline std::vector<nlohmann::json> _reports;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Hook.h"
+
 namespace gk {
 
 class Backend;
@@ -72,7 +74,7 @@ class AudioSystem {
   static void SetFocusPaused(bool paused);
   static bool focusPaused() { return _focusPaused; }
   static inline bool muted = false;
-  static inline std::function<void(const std::string& id)> onPlay;
+  static inline Hook<const std::string& /*id*/> onPlay;
 
   // Registers one clip with the backend under id.
   static void Register(const std::string& id, const SoundRecipe& recipe);

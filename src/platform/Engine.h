@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Hook.h"
 #include "platform/Object.h"
 
 namespace gk {
@@ -58,7 +59,7 @@ class SceneManager {
   // Loads immediately (used at start-up and by tests, never from a callback).
   static bool LoadSceneNow(const std::string& nameOrIndex);
   static void ClearRegistry();
-  static inline std::function<void(const Scene&)> onSceneLoaded;
+  static inline Hook<const Scene&> onSceneLoaded;
 
  private:
   friend class Engine;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Hook.h"
+
 namespace gk {
 
 enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
@@ -62,7 +64,7 @@ class Log {
 
   // Called for every line (after the captures). A line logged from inside the
   // hook does not call it again.
-  static inline std::function<void(LogLevel, const std::string&)> onLine;
+  static inline Hook<LogLevel, const std::string&> onLine;
 };
 
 }  // namespace gk

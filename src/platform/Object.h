@@ -9,6 +9,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/Hook.h"
 #include "platform/Math.h"
 #include "platform/Prefetch.h"
 #include "platform/Ref.h"
@@ -438,7 +439,7 @@ class GameObject final : public Object {
   void SetActive(bool a);
   // Fired after SetActive changed activeSelf, once the subtree got its
   // OnEnable/OnDisable (traces watch boards and panels open and close).
-  static inline std::function<void(GameObject&, bool active)> onActiveChanged;
+  static inline Hook<GameObject&, bool /*active*/> onActiveChanged;
   bool isDestroyed() const { return _destroyPending; }
   bool isTemplate() const;
 

@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Hook.h"
+
 namespace gk {
 
 using SettingValue = std::variant<int, float, std::string>;
@@ -89,9 +91,9 @@ class Settings {
   static SettingsStore& store();
 
   // Trace hooks. onWrite gets the type "int", "float", "string", or "delete".
-  static inline std::function<void(const std::string& key, const char* type, const std::string& valueText)>
+  static inline Hook<const std::string& /*key*/, const char* /*type*/, const std::string& /*valueText*/>
       onWrite;
-  static inline std::function<void()> onFlush;
+  static inline Hook<> onFlush;
 
  private:
   static void Write(const std::string& key, SettingValue value);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppLoop.h"
+#include "app/Script.h"
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"

@@ -103,11 +103,12 @@ TEST_F(TraceTest, EveryKindOfEventIsOneLineWithStableMembers) {
   EXPECT_EQ(ReadLines(path), expected);
 }
 
-TEST_F(TraceTest, HooksOthersInstalledKeepWorkingAndComeBackOnStop) {
+TEST_F(TraceTest, OtherWatchersOfTheHooksAreUndisturbedByStartAndStop) {
   int heard = 0;
-  Log::onLine = [&](LogLevel, const std::string&) { ++heard; };
+  Subscription other = Log::onLine.Add([&](LogLevel, const std::string&) { ++heard; });
   std::vector<std::string> seen;
-  trace.onEvent = [&](const TraceEvent& e) { seen.push_back(e["ev"].get<std::string>()); };
+  Subscription watch =
+      trace.onEvent.Add([&](const TraceEvent& e) { seen.push_back(e["ev"].get<std::string>()); });
   trace.Start(0, 0);
   Log::Info("one");
   trace.Stop();
@@ -116,7 +117,7 @@ TEST_F(TraceTest, HooksOthersInstalledKeepWorkingAndComeBackOnStop) {
   EXPECT_EQ(seen, std::vector<std::string>{"log"});
   EXPECT_FALSE(Settings::onWrite);
   EXPECT_FALSE(GameObject::onActiveChanged);
-  Log::onLine = nullptr;
+  EXPECT_EQ(Log::onLine.size(), 1u);
 }
 
 TEST_F(TraceTest, TimesAreRoundedToMicroseconds) {

@@ -221,11 +221,11 @@ TEST_F(EnemyBehaviourTest, SoundManagerPlaysTheFirstRecordAndWarnsAboutMissingId
   sm->sounds = {{"first", SoundType::Click, "ClickA"}, {"second", SoundType::Click, "ClickB"}};
   g->SetActive(true);
   std::vector<std::string> played;
-  AudioSystem::onPlay = [&](const std::string& id) { played.push_back(id); };
+  Subscription hook = AudioSystem::onPlay.Add([&](const std::string& id) { played.push_back(id); });
   Log::Capture log;
   sm->PlayClick();
   sm->PlaySound(SoundType::Shoot);
-  AudioSystem::onPlay = nullptr;
+  hook.Reset();
   EXPECT_EQ(played, std::vector<std::string>{"ClickA"});
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Sound not found: Shoot"));
   GameObject* g2 = CreateGameObject("S2");

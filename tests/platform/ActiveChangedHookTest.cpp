@@ -21,14 +21,14 @@ class ActiveChangedHookTest : public test::EngineTest {
   void SetUp() override {
     test::EngineTest::SetUp();
     gEvents.clear();
-    GameObject::onActiveChanged = [](GameObject& g, bool active) {
-      gEvents.push_back(g.name + (active ? ":shown" : ":hidden"));
-    };
+    hook = GameObject::onActiveChanged.Add(
+        [](GameObject& g, bool active) { gEvents.push_back(g.name + (active ? ":shown" : ":hidden")); });
   }
   void TearDown() override {
-    GameObject::onActiveChanged = nullptr;
+    hook.Reset();
     test::EngineTest::TearDown();
   }
+  Subscription hook;
 };
 
 TEST_F(ActiveChangedHookTest, FiresOncePerRealChangeAfterTheSubtreeHeardOfIt) {

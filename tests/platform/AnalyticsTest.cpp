@@ -14,7 +14,6 @@ class AnalyticsTest : public ::testing::Test {
   void SetUp() override { Analytics::ClearReports(); }
   void TearDown() override {
     Analytics::Close();
-    Analytics::onReport = nullptr;
     Analytics::ClearReports();
   }
   test::TempDir dir;
@@ -51,7 +50,7 @@ TEST_F(AnalyticsTest, ReopeningAppendsToEarlierReports) {
 
 TEST_F(AnalyticsTest, ReportsReachTheHookAndTheMemoryListWithoutAFile) {
   std::vector<nlohmann::json> hooked;
-  Analytics::onReport = [&](const nlohmann::json& j) { hooked.push_back(j); };
+  Subscription hook = Analytics::onReport.Add([&](const nlohmann::json& j) { hooked.push_back(j); });
   Analytics::GameFinished(true, 7, 2);
   ASSERT_EQ(Analytics::reports().size(), 1u);
   const auto& r = Analytics::reports()[0];

@@ -12,14 +12,15 @@ class AudioSourceTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     AudioSystem::Reset();
-    AudioSystem::onPlay = [this](const std::string& id) { played.push_back(id); };
+    playHook = AudioSystem::onPlay.Add([this](const std::string& id) { played.push_back(id); });
   }
   void TearDown() override {
-    AudioSystem::onPlay = nullptr;
+    playHook.Reset();
     AudioSystem::Reset();
     EngineTest::TearDown();
   }
   std::vector<std::string> played;
+  Subscription playHook;
 };
 
 TEST_F(AudioSourceTest, OneShotsOverlapAndRespectMuteAndEnabled) {

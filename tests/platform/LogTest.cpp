@@ -11,7 +11,6 @@ namespace {
 class LogTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    Log::onLine = nullptr;
     Log::CloseFile();
     Log::SetMinLevel(LogLevel::Info);
   }
@@ -71,10 +70,10 @@ TEST_F(LogTest, AFileThatCannotBeOpenedIsNamedInAnError) {
 
 TEST_F(LogTest, TheLineHookSeesEveryLineAndDoesNotRecurse) {
   std::vector<std::string> seen;
-  Log::onLine = [&](LogLevel level, const std::string& text) {
+  Subscription hook = Log::onLine.Add([&](LogLevel level, const std::string& text) {
     seen.push_back(std::string(LogLevelName(level)) + " " + text);
     Log::Info("from the hook");
-  };
+  });
   Log::Capture log;
   Log::Error("one");
   Log::Info("two");

@@ -57,11 +57,7 @@ std::vector<fs::path> BrokenFiles(const std::string& dir) {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    Settings::onWrite = nullptr;
-    Settings::onFlush = nullptr;
-    Settings::Use(nullptr);
-  }
+  void TearDown() override { Settings::Use(nullptr); }
   bool UseFile() { return Settings::Use(std::make_unique<SqliteSettingsStore>(file)); }
 
   test::TempDir dir;
@@ -138,7 +134,7 @@ TEST_F(SettingsTest, AFlushWritesEachChangedKeyOnceWithItsLastValue) {
   SpyStore* store = spy.get();
   ASSERT_TRUE(Settings::Use(std::move(spy)));
   int flushes = 0;
-  Settings::onFlush = [&] { ++flushes; };
+  Subscription hook = Settings::onFlush.Add([&] { ++flushes; });
 
   Settings::SetInt("gold", 1);
   Settings::SetInt("gold", 2);
@@ -173,9 +169,10 @@ TEST_F(SettingsTest, NaNIsRefusedSoItCannotBlockLaterFlushes) {
 
 TEST_F(SettingsTest, WritesAreReportedToTheTraceHook) {
   std::vector<std::string> seen;
-  Settings::onWrite = [&](const std::string& key, const char* type, const std::string& text) {
-    seen.push_back(key + ":" + type + ":" + text);
-  };
+  Subscription hook =
+      Settings::onWrite.Add([&](const std::string& key, const char* type, const std::string& text) {
+        seen.push_back(key + ":" + type + ":" + text);
+      });
   Settings::SetInt("gold", 5);
   Settings::SetFloat("Axe_Damage", 1.5f);
   Settings::SetString("leaderboard", "[]");

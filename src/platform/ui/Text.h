@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Hook.h"
 #include "platform/ui/Graphic.h"
 
 namespace gk {
@@ -37,7 +38,7 @@ class Text final : public Behaviour<Text, Graphic> {
   const std::string& text() const { return _text; }
   void SetText(std::string_view s);
   // Fired after every change of any label's text (traces and tests).
-  static inline std::function<void(const Text&, const std::string&)> onTextChanged;
+  static inline Hook<const Text&, const std::string&> onTextChanged;
 
   // Measured size of the text in canvas units, wrapped within the rect width
   // when wrapping.

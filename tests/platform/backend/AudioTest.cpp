@@ -173,7 +173,6 @@ class AudioSystemTest : public ::testing::Test {
   void SetUp() override { AudioSystem::Reset(); }
   void TearDown() override {
     AudioSystem::Reset();
-    AudioSystem::onPlay = nullptr;
     AudioSystem::muted = false;
   }
 };
@@ -210,7 +209,7 @@ TEST_F(AudioSystemTest, PlayPauseMuteAndTraces) {
   AudioSystem::SetPaused(false);
   AudioSystem::Register("Coin", Tone(Waveform::Square, 988, 0.1f));
   std::vector<std::string> trace;
-  AudioSystem::onPlay = [&](const std::string& id) { trace.push_back(id); };
+  Subscription hook = AudioSystem::onPlay.Add([&](const std::string& id) { trace.push_back(id); });
 
   Log::Capture log;
   AudioSystem::Play("Coin", 0.5f);
@@ -256,7 +255,7 @@ TEST_F(AudioSystemTest, HeadlessSdlBackendAcceptsClipsSilently) {
   AudioSystem::SetBackend(backend.get());
   EXPECT_EQ(AudioSystem::LoadRecipes(o.contentDir), 19);
   int plays = 0;
-  AudioSystem::onPlay = [&](const std::string&) { ++plays; };
+  Subscription hook = AudioSystem::onPlay.Add([&](const std::string&) { ++plays; });
   AudioSystem::SetPaused(true);
   AudioSystem::Play("Coin");
   AudioSystem::SetPaused(false);

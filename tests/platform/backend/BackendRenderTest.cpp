@@ -67,7 +67,8 @@ TEST_F(BackendTest, FramesHandedOverDrawAndLogLikePresentedOnes) {
   Log::Capture log;
   const std::thread::id game = std::this_thread::get_id();
   bool offThread = false;
-  Log::onLine = [&](LogLevel, const std::string&) { offThread |= std::this_thread::get_id() != game; };
+  Subscription hook =
+      Log::onLine.Add([&](LogLevel, const std::string&) { offThread |= std::this_thread::get_id() != game; });
   DrawList want = Scene();
   DrawSprite missing = Halves(60, 200, 30);
   missing.image = "nowhere.svg";
@@ -78,7 +79,7 @@ TEST_F(BackendTest, FramesHandedOverDrawAndLogLikePresentedOnes) {
   }
   ASSERT_TRUE(backend->ReadPixels(_pixels));
   const std::vector<uint8_t> handed = _pixels;
-  Log::onLine = nullptr;
+  hook.Reset();
   EXPECT_FALSE(offThread);
   EXPECT_EQ(log.Count(LogLevel::Error), 1);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "sprites/nowhere.svg"));

@@ -131,13 +131,14 @@ TEST_F(UiDrawTest, TextBoxSizeAlignmentAndOutlineScaleToTheOutput) {
 
 TEST_F(UiDrawTest, TextChangesAreReportedOnce) {
   std::vector<std::string> seen;
-  Text::onTextChanged = [&seen](const Text& t, const std::string& s) { seen.push_back(t.name() + "=" + s); };
+  Subscription hook = Text::onTextChanged.Add(
+      [&seen](const Text& t, const std::string& s) { seen.push_back(t.name() + "=" + s); });
   Canvas* canvas = CreateCanvas("Canvas");
   Text* t = CreateRect("coins", canvas->transform())->AddComponent<Text>();
   t->SetText("12");
   t->SetText("12");
   t->SetText("13");
-  Text::onTextChanged = nullptr;
+  hook.Reset();
   EXPECT_EQ(seen, (std::vector<std::string>{"coins=12", "coins=13"}));
 }
 
