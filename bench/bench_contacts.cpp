@@ -1,7 +1,11 @@
 // Per-step cost of trigger contacts: N moving colliders (circles and rotating
 // boxes, all triggers, each on its own kinematic body) bouncing in a square
 // whose size keeps about one contact per collider, so pairs begin and end
-// every step. The same scene runs through Box2D sensors when it is installed.
+// every step. Target: 300 colliders at most 30 us a step. The same scene runs
+// through Box2D sensors when it is installed, with the cheapest settings a
+// trigger-only world would choose (one solver iteration each way, no
+// continuous collision, no warm starting); the ratio times the two worlds
+// step by step, interleaved, so both meet the same machine load.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -109,6 +113,9 @@ class Box2DWorld : public b2ContactListener {
  public:
   explicit Box2DWorld(int n) : _world(b2Vec2(0, 0)), _side(Side(n)) {
     _world.SetAllowSleeping(false);
+    _world.SetContinuousPhysics(false);
+    _world.SetWarmStarting(false);
+    _world.SetSubStepping(false);
     _world.SetContactListener(this);
     for (const Item& it : MakeItems(n)) {
       b2BodyDef bd;
@@ -133,7 +140,7 @@ class Box2DWorld : public b2ContactListener {
   void BeginContact(b2Contact*) override { ++_events; }
   void EndContact(b2Contact*) override { ++_events; }
   void Step() {
-    _world.Step(kDt, 8, 3);
+    _world.Step(kDt, 1, 1);
     for (b2Body* b : _bodies) {
       b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
       b->SetLinearVelocity(b2Vec2(Bounce(p.x, v.x, _side), Bounce(p.y, v.y, _side)));
@@ -156,14 +163,29 @@ class Box2DWorld : public b2ContactListener {
 
 constexpr int kWarmup = 50;
 
-template <class World>
-double SecondsPerStep(int n, int steps) {
-  World w(n);
-  for (int i = 0; i < kWarmup; ++i) w.Step();
-  auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < steps; ++i) w.Step();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / steps;
+#ifdef GRIDKEEP_HAVE_BOX2D
+// Ours over Box2D's time for the same steps, one step of each in turn.
+double InterleavedRatio(int n, int steps) {
+  using Clock = std::chrono::steady_clock;
+  OursWorld ours(n);
+  Box2DWorld theirs(n);
+  for (int i = 0; i < kWarmup; ++i) {
+    ours.Step();
+    theirs.Step();
+  }
+  Clock::duration oursTime{}, theirsTime{};
+  for (int i = 0; i < steps; ++i) {
+    auto t0 = Clock::now();
+    ours.Step();
+    auto t1 = Clock::now();
+    theirs.Step();
+    auto t2 = Clock::now();
+    oursTime += t1 - t0;
+    theirsTime += t2 - t1;
+  }
+  return std::chrono::duration<double>(oursTime).count() / std::chrono::duration<double>(theirsTime).count();
 }
+#endif
 
 template <class World>
 void RunWorld(benchmark::State& state) {
@@ -183,10 +205,7 @@ void RunWorld(benchmark::State& state) {
 void BM_ContactsOurs(benchmark::State& state) {
   RunWorld<OursWorld>(state);
 #ifdef GRIDKEEP_HAVE_BOX2D
-  // Same scene, same number of steps, timed back to back.
-  int n = static_cast<int>(state.range(0));
-  double ours = SecondsPerStep<OursWorld>(n, 500), theirs = SecondsPerStep<Box2DWorld>(n, 500);
-  state.counters["ours/box2d"] = ours / theirs;
+  state.counters["ours/box2d"] = InterleavedRatio(static_cast<int>(state.range(0)), 500);
 #endif
 }
 BENCHMARK(BM_ContactsOurs)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);

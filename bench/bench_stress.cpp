@@ -1,7 +1,13 @@
 // The worst battle frame a player should meet: the real Game scene in the
 // fight, 200 enemies spread over the battlefield and 800 projectiles of every
-// kind, with the whole HUD up. Targets: the update under 2 ms, the update and
-// the software draw at 540 x 960 under 8 ms.
+// kind, with the whole HUD up. Targets: the update at most 1 ms median; the
+// update and the software draw at 540 x 960 under 8 ms.
+//
+// The headless backend draws frame N's pixels on other threads while frame
+// N+1 is updated. BM_StressFrameUpdateDraw is that pipelined cost per frame
+// (what a headless run pays); BM_StressFrameUpdateDrawSerial waits for each
+// frame's pixels before the next update (update plus the whole draw). Both
+// count the CPU of every thread of the process.
 //
 // Enemies are stationary and cannot die, so the field stays full and the level
 // never reaches a wave break; every hit still flashes, floats its number and
@@ -172,7 +178,10 @@ class StressBattle {
   int _nextCard = 0;
 };
 
-void Run(benchmark::State& state, bool draw) {
+enum class Drawing { None, Pipelined, Serial };
+
+void Run(benchmark::State& state, Drawing drawing) {
+  const bool draw = drawing != Drawing::None;
   StressBattle battle;
   if (std::string error = battle.Open(draw); !error.empty()) {
     state.SkipWithError(error.c_str());
@@ -195,7 +204,7 @@ void Run(benchmark::State& state, bool draw) {
     steady = steady && StressBattle::Steady();
     if (!draw) state.ResumeTiming();
     Engine::Step(kDt);
-    if (draw && --left == 0) battle.Finish();
+    if (drawing == Drawing::Serial || (draw && --left == 0)) battle.Finish();
   }
   const double n = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
   state.counters["enemies"] = enemies / n;
@@ -204,11 +213,21 @@ void Run(benchmark::State& state, bool draw) {
   battle.Close();
 }
 
-void BM_StressFrameUpdate(benchmark::State& state) { Run(state, false); }
-void BM_StressFrameUpdateDraw(benchmark::State& state) { Run(state, true); }
+void BM_StressFrameUpdate(benchmark::State& state) { Run(state, Drawing::None); }
+void BM_StressFrameUpdateDraw(benchmark::State& state) { Run(state, Drawing::Pipelined); }
+void BM_StressFrameUpdateDrawSerial(benchmark::State& state) { Run(state, Drawing::Serial); }
 // A fixed count: the field fills up over the first seconds, so runs of
-// different lengths would measure different frames.
-BENCHMARK(BM_StressFrameUpdate)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK(BM_StressFrameUpdateDraw)->Unit(benchmark::kMillisecond)->Iterations(100);
+// different lengths would measure different frames. Repetitions give the
+// median the target is stated in.
+BENCHMARK(BM_StressFrameUpdate)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StressFrameUpdateDraw)->Unit(benchmark::kMillisecond)->Iterations(100)->MeasureProcessCPUTime();
+BENCHMARK(BM_StressFrameUpdateDrawSerial)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,10 +1,10 @@
-// Tweens: the per-frame update (target: at most 10 ns per live tween), heap
-// allocations per started tween (target: none once the pool is warm), the
-// same float workload run through the tweeny library, and a whole engine frame
-// with 1,000 updating components and 1,000 running tweens (target: < 0.5 ms).
+// Tweens: the per-frame update of value tweens and of transform tweens (target:
+// at most 5 ns per live tween), heap allocations per started tween (target:
+// none once the pool is warm), the same float workload run through the tweeny
+// library, and a whole engine frame with 1,000 updating components and 1,000
+// running tweens (target: < 0.5 ms).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -18,13 +18,24 @@
 #include <tweeny/tweeny.h>
 #endif
 
-// Every heap allocation in this binary passes through here, so a benchmark
-// can read how many happened across a stretch of work.
+// Every heap allocation in this binary passes through here, but only those of
+// a thread inside a CountAllocations scope are counted: a plain thread-local
+// test, so the other benchmarks pay no atomic per allocation.
 namespace {
-std::atomic<size_t> gAllocations{0};
+thread_local bool tCounting = false;
+thread_local size_t tAllocations = 0;
+
+struct CountAllocations {
+  CountAllocations() {
+    tAllocations = 0;
+    tCounting = true;
+  }
+  ~CountAllocations() { tCounting = false; }
+  size_t count() const { return tAllocations; }
+};
 
 void* CountedAlloc(std::size_t n, std::size_t align) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (tCounting) ++tAllocations;
   if (n == 0) n = 1;
   void* p = align <= alignof(std::max_align_t) ? std::malloc(n)
                                                : std::aligned_alloc(align, (n + align - 1) / align * align);
@@ -78,6 +89,30 @@ void BM_TweenUpdate(benchmark::State& state) {
   Tweens::Clear();
 }
 BENCHMARK(BM_TweenUpdate)->Arg(1000)->Arg(10000);
+
+// The tweens the game runs most: moves, scales, local-Y bobs and Z turns on
+// objects, half of them on real time, over N objects (four tweens each).
+void BM_TweenUpdateTransforms(benchmark::State& state) {
+  Engine::Init();
+  const int objects = static_cast<int>(state.range(0)) / 4;
+  for (int i = 0; i < objects; ++i) {
+    Transform* t = CreateGameObject("o")->transform();
+    Tweens::Move(t, {3, 4, 0}, kLong).SetEase(Ease::OutQuad);
+    Tweens::Scale(t, {1.2f, 1.2f, 1}, kLong).SetEase(Ease::OutBack).SetUnscaled();
+    Tweens::MoveLocalY(t, 0.3f, kLong).SetEase(Ease::InOutSine);
+    Tweens::RotateZ(t, 90, kLong).SetEase(Ease::Linear).SetUnscaled();
+  }
+  Tweens::Update(kDt, kDt);  // every start value taken before timing
+  for (auto _ : state) {
+    Tweens::Update(kDt, kDt);
+    benchmark::ClobberMemory();
+  }
+  state.counters["per_tween"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(objects * 4),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  Engine::Shutdown();
+}
+BENCHMARK(BM_TweenUpdateTransforms)->Arg(1000)->Arg(10000);
 
 #ifdef GRIDKEEP_HAVE_TWEENY
 using TweenyFloat = tweeny::tween<float>;
@@ -178,9 +213,9 @@ void BM_TweenStartAllocations(benchmark::State& state) {
   StartAndFinishRound(objects, &sink);  // grows the pool once
   size_t allocations = 0, started = 0;
   for (auto _ : state) {
-    const size_t before = gAllocations.load(std::memory_order_relaxed);
+    CountAllocations counted;
     started += StartAndFinishRound(objects, &sink);
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += counted.count();
   }
   benchmark::DoNotOptimize(sink);
   state.counters["tweens_started"] = static_cast<double>(started);
@@ -194,12 +229,12 @@ void BM_StdFunctionCaptureAllocations(benchmark::State& state) {
   float sink = 0;
   size_t allocations = 0, made = 0;
   for (auto _ : state) {
-    const size_t before = gAllocations.load(std::memory_order_relaxed);
+    CountAllocations counted;
     Capture40 cap{1, 2, 3, 4, &sink};
     std::function<void()> fn = [cap] { *cap.sink += static_cast<float>(cap.d); };
     fn();
     benchmark::DoNotOptimize(fn);
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += counted.count();
     ++made;
   }
   state.counters["allocs_per_function"] = static_cast<double>(allocations) / static_cast<double>(made);
