@@ -15,6 +15,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Image.h"
 #include "tests/attacks/AttackFixture.h"
+#include "tests/platform/ScopedContentDir.h"
 #include "weapongrid/StaticWeapon.h"
 
 namespace gk::test {
@@ -23,7 +24,7 @@ namespace {
 using json = nlohmann::json;
 
 TEST(CardData, ShippedRecordsCoverEveryAttackAndHero) {
-  Assets::SetContentDir(GRIDKEEP_SOURCE_DIR "/content");
+  ScopedContentDir shipped(GRIDKEEP_SOURCE_DIR "/content");
   CardLibrary lib;
   std::string error;
   ASSERT_TRUE(lib.Load(error, &AttackTemplates::HasTemplate)) << error;
@@ -92,7 +93,7 @@ TEST(CardData, MalformedRecordsNameFileMemberAndFault) {
 }
 
 TEST(CardData, ContentValidatorReportsACleanTree) {
-  Assets::SetContentDir(GRIDKEEP_SOURCE_DIR "/content");
+  ScopedContentDir shipped(GRIDKEEP_SOURCE_DIR "/content");
   RegisterAttackContentValidator();
   std::vector<ContentFault> faults = ContentCheck::RunAll();
   for (auto& f : faults) EXPECT_EQ(f.file.find("cards"), std::string::npos) << f.member << ": " << f.message;

@@ -77,6 +77,11 @@ class BattleTest : public EngineTest {
   void KillAll() {
     for (EnemyBehaviour* e : Enemies()) e->ApplyDamage(1e6f);
   }
+  // Kills the enemies spawned under one wave root ("Wave 1", "Wave 2", ...).
+  void KillWave(const std::string& wave) {
+    for (EnemyBehaviour* e : Enemies())
+      if (e->transform()->parent()->parent()->gameObject()->name == wave) e->ApplyDamage(1e6f);
+  }
   static void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
 
   BattleContent content;

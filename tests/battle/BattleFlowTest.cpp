@@ -131,15 +131,73 @@ TEST_F(BattleFlow, WaveTextAndSliderFollowTheKills) {
   Level({{{a, 5}}, {{a, 3}}, {{a, 4}}});
   GameManager* gm = Start();
   Seconds(0.5f);
+  EXPECT_EQ(WaveText(), "Wave 1/3");
+  // Kills so far, in rising order; the last kill of a wave moves the counter on.
+  struct Case {
+    int kills;
+    const char* text;
+    float progress;
+  } cases[] = {
+      {4, "Wave 1/3", 4.0f / 5}, {5, "Wave 2/3", 0}, {6, "Wave 2/3", 1.0f / 3},
+      {7, "Wave 2/3", 2.0f / 3}, {8, "Wave 3/3", 0}, {11, "Wave 3/3", 3.0f / 4},
+      {12, "Wave 3/3", 1},
+  };
   EnemyBehaviour* any = Enemies().front();
-  for (int i = 0; i < 6; ++i) EnemyBehaviour::OnEnemyDestroyed.Raise(any);
-  EXPECT_EQ(WaveText(), "Wave 2/3");
-  EXPECT_NEAR(ui()->sliderComponent()->value(), 1.0f / 3, 1e-5f);
-  for (int i = 0; i < 6; ++i) EnemyBehaviour::OnEnemyDestroyed.Raise(any);
-  EXPECT_EQ(WaveText(), "Wave 3/3");
-  EXPECT_FLOAT_EQ(ui()->sliderComponent()->value(), 1);
+  for (const Case& c : cases) {
+    while (gm->totalKills() < c.kills) EnemyBehaviour::OnEnemyDestroyed.Raise(any);
+    EXPECT_EQ(WaveText(), c.text) << c.kills << " kills";
+    EXPECT_NEAR(ui()->sliderComponent()->value(), c.progress, 1e-5f) << c.kills << " kills";
+  }
   EnemyBehaviour::OnEnemyDestroyed.Raise(nullptr);  // a missing enemy is not a kill
   EXPECT_EQ(gm->totalKills(), 12);
+}
+
+// Kills are raised without coins, so the run gold holds the rewards alone.
+TEST_F(BattleFlow, EachClearedWaveButTheLastPaysItsRewardOnceAndFlushesIt) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 2}}, {{a, 1}}, {{a, 1}}});
+  content.prices.WaweCoins = {5, 7};
+  GameManager* gm = Start();
+  Seconds(0.5f);
+  EnemyBehaviour* any = Enemies().front();
+  struct Case {
+    int kills;
+    int gold;
+  } cases[] = {{1, 0}, {2, 5}, {3, 12}, {4, 12}};
+  for (const Case& c : cases) {
+    while (gm->totalKills() < c.kills) EnemyBehaviour::OnEnemyDestroyed.Raise(any);
+    Frames(3);
+    EXPECT_EQ(Settings::GetInt("gold", -1), c.gold) << c.kills << " kills";
+    if (c.gold > 0) {
+      EXPECT_EQ(Flushed("gold"), c.gold) << c.kills << " kills";
+    }
+    EXPECT_EQ(ui()->coinsTxt->text(), std::to_string(c.gold)) << c.kills << " kills";
+    Seconds(1);  // a reward paid twice would show by now
+    EXPECT_EQ(Settings::GetInt("gold", -1), c.gold) << c.kills << " kills";
+    Fight();
+    Frames(2);
+  }
+}
+
+TEST_F(BattleFlow, EveryLandingCoinAddsOneRunGoldAndReachesTheDisk) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  Start();
+  Fight();
+  Seconds(0.3f);
+  ASSERT_EQ(Enemies().size(), 1u);
+  EnemyBehaviour* e = Enemies().front();
+  e->coinDropCountRange = {3, 3};
+  e->ApplyDamage(1e6f);
+  int gold = 0;
+  for (int frame = 0; frame < 180; ++frame) {
+    Frames(1);
+    if (Settings::GetInt("gold", 0) == gold) continue;
+    gold = Settings::GetInt("gold", 0);
+    EXPECT_EQ(Flushed("gold"), gold) << "a landed coin is on disk in the frame it lands";
+  }
+  EXPECT_EQ(gold, 3);
+  EXPECT_EQ(ui()->coinsTxt->text(), "3");
 }
 
 TEST_F(BattleFlow, PauseRequestsNest) {
@@ -186,16 +244,12 @@ TEST_F(BattleFlow, ClearedWavesPayPauseOpenTheirPhasesAndTheLastOneWins) {
   Seconds(0.5f);
 
   // Every wave has spawned by now: kill them one wave at a time.
-  auto killWave = [this](const std::string& wave) {
-    for (EnemyBehaviour* e : Enemies())
-      if (e->transform()->parent()->parent()->gameObject()->name == wave) e->ApplyDamage(1000);
-  };
   // Wave 1 down: reward paid and flushed, battle paused, weapon phase open.
-  killWave("Wave 1");
+  for (EnemyBehaviour* e : Enemies()) e->coinDropCountRange = {2, 2};
+  KillWave("Wave 1");
   Seconds(2.5f);
-  int gold = Settings::GetInt("gold", 0);
-  EXPECT_GE(gold, 5 + 2 * 2);  // two enemies, at least two coins each
-  EXPECT_EQ(Flushed("gold"), gold);
+  EXPECT_EQ(Settings::GetInt("gold", 0), 2 * 2 + 5) << "two Grunts of two coins, then the wave's 5";
+  EXPECT_EQ(Flushed("gold"), 2 * 2 + 5);
   EXPECT_EQ(Time::timeScale, 0);
   EXPECT_EQ(tetris->phasesOpened, 2);
   Fight();
@@ -204,7 +258,7 @@ TEST_F(BattleFlow, ClearedWavesPayPauseOpenTheirPhasesAndTheLastOneWins) {
 
   // Wave 2 down: no reward entry (logged), the roguelike board, then a phase.
   Seconds(0.5f);
-  killWave("Wave 2");
+  KillWave("Wave 2");
   Seconds(2.5f);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "[GameManager] WaweCoins has no entry for wave 2"));
   EXPECT_TRUE(log.Contains("RoguelikeManager: Running roguelike options for wave 2."));
@@ -214,7 +268,7 @@ TEST_F(BattleFlow, ClearedWavesPayPauseOpenTheirPhasesAndTheLastOneWins) {
   EXPECT_EQ(tetris->phasesOpened, 3);
   Fight();
   Seconds(0.5f);
-  killWave("Wave 3");
+  KillWave("Wave 3");
   Seconds(1.5f);  // coins land, the kill is counted, the win starts
 
   EXPECT_EQ(Settings::GetInt("Arena_Match_Index", -1), 1);

@@ -24,16 +24,12 @@ TEST_F(RoguelikeBattle, HealPickedWithThePointerHealsAndTheWeaponPhaseOpens) {
   ASSERT_EQ(ui()->offeredroguelikes.size(), 3u);
   Fight();
   Seconds(0.5f);
-  auto killWave = [this](const std::string& wave) {
-    for (EnemyBehaviour* e : Enemies())
-      if (e->transform()->parent()->parent()->gameObject()->name == wave) e->ApplyDamage(1000);
-  };
-  killWave("Wave 1");
+  KillWave("Wave 1");
   Seconds(2.5f);
   Fight();
   Frames(2);
   Seconds(0.5f);
-  killWave("Wave 2");
+  KillWave("Wave 2");
   Seconds(2.5f);
 
   ASSERT_TRUE(ui()->roguelikeBoard->activeSelf());

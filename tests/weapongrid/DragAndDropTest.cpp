@@ -20,10 +20,10 @@ TEST_F(DragDrop, SpawnPieceDroppedOnAFreeCellIsPlacedAndWakesTheBattleWeaponUnde
   EXPECT_EQ(d->transform()->parent(), board()->placedWeaponsContainer.get());
   EXPECT_TRUE(weapon->isActive);
   EXPECT_EQ(weapon->placedWeapon.get(), d->placedWeapon.get());
-  // Power: the kind's first damage entry times the piece level.
-  const float dmg = TableEntry(weapon->weaponData->Damage, 1);
-  EXPECT_FLOAT_EQ(phase()->Power, dmg);
-  EXPECT_EQ(phase()->PowerText->text(), std::to_string(static_cast<int>(dmg)));
+  // Power: the fixture's first Arrow damage entry (10) times the piece level (1).
+  ASSERT_EQ(weapon->WeaponType, SlotWeaponType::Arrow);
+  EXPECT_FLOAT_EQ(phase()->Power, 10);
+  EXPECT_EQ(phase()->PowerText->text(), "10");
 }
 
 TEST_F(DragDrop, SpawnPieceRefusedAnywhereGoesBackToItsSpawnCell) {
@@ -34,31 +34,38 @@ TEST_F(DragDrop, SpawnPieceRefusedAnywhereGoesBackToItsSpawnCell) {
   DragTo(blocker, occupied->transform());
   ASSERT_EQ(board()->GetPlacedAt(occupied->gridPosition.x, occupied->gridPosition.y),
             blocker->placedWeapon.get());
+  Ref<PlacedWeapon> blockerPiece(blocker->placedWeapon.get());
   InventorySlot* locked = QuietCell();
   locked->LockSlot();
 
   struct Case {
     const char* what;
+    const char* kind;
     std::function<Vec2()> target;
   };
   std::vector<Case> cases = {
-      {"nothing (the battlefield)",
+      {"nothing (the battlefield)", "Domino",
        [] {
          return Vec2{540, 1400};
        }},
-      {"an occupied cell", [&] { return RefCenterOf(occupied->transform()); }},
-      {"a locked cell", [&] { return RefCenterOf(locked->transform()); }},
-      {"the board edge (shape off the board)",
+      {"an occupied cell", "Domino", [&] { return RefCenterOf(occupied->transform()); }},
+      // Same shape and level as the piece there: only the kind tells them apart.
+      {"a piece of another kind", "Single", [&] { return RefCenterOf(occupied->transform()); }},
+      {"a locked cell", "Domino", [&] { return RefCenterOf(locked->transform()); }},
+      {"the board edge (shape off the board)", "Domino",
        [&] { return RefCenterOf(CellAt(board()->width - 1, 1)->transform()); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DraggableWeapon* d = Offered("Domino");
+    DraggableWeapon* d = Offered(c.kind);
     InventorySlot* home = d->parentSlotMain.get();
     DragTo(d, c.target());
     EXPECT_EQ(d->transform()->parent(), home->transform());
     EXPECT_FALSE(d->placedWeapon->IsPlaced());
     EXPECT_EQ(PieceIn(home), d);
+    ASSERT_TRUE(blockerPiece) << "the piece already there was consumed";
+    EXPECT_EQ(board()->GetPlacedAt(occupied->gridPosition.x, occupied->gridPosition.y), blockerPiece.get());
+    EXPECT_EQ(blockerPiece->WeaponLevel, 1);
   }
   EXPECT_FALSE(locked->Unlocked);
   EXPECT_EQ(board()->GetPlacedAt(locked->gridPosition.x, locked->gridPosition.y), board()->pw.get());

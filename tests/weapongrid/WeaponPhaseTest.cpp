@@ -11,12 +11,20 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
+#include "tests/platform/ScopedContentDir.h"
 #include "tests/weapongrid/WeaponGridFixture.h"
+#include "ui/UIManager.h"
 
 namespace gk::test {
 namespace {
 
 class WeaponPhase : public WeaponGridTest {};
+
+int FlushedGold() {
+  auto& disk = dynamic_cast<MemorySettingsStore&>(Settings::store()).values();
+  auto it = disk.find("gold");
+  return it == disk.end() ? -999 : std::get<int>(it->second);
+}
 
 TEST_F(WeaponPhase, BattleStartsWithThreeWeaponsAndTheLevelsLocksOnDistinctCells) {
   Open(5, 4, 140, 4);
@@ -53,6 +61,46 @@ TEST_F(WeaponPhase, BuyChargesOnlyWhenItPlacedAFullSetAndExactGoldLeavesZero) {
   EXPECT_EQ(Settings::GetInt("gold", 0), 0);
   EXPECT_FALSE(phase()->BuyButton->interactable);
   EXPECT_EQ(phase()->BuyButtonPrice->text(), "3");
+}
+
+// Each way of spending run gold, called with one coin too few and then with two
+// to spare: refused without a charge, then charged and on disk at once.
+TEST_F(WeaponPhase, SpendingRefusesTooLittleGoldAndFlushesEveryCharge) {
+  Open();
+  InventorySlot* cell = QuietCell();
+  cell->LockSlot();
+  struct Case {
+    const char* what;
+    int price;  // the fixture's prices
+    std::function<void()> spend;
+    std::function<int()> done;  // grows when the spend took effect
+  } cases[] = {
+      {"buy", 3, [&] { phase()->Buy(); }, [&] { return static_cast<int>(phase()->spawnedWeapons.size()); }},
+      {"reroll", 1, [&] { phase()->Reroll(); }, [&] { return inv()->spawnName; }},
+      {"unlock a cell", 4,
+       [&] {
+         cell->UnlockButtondActive();
+         Frames(30);  // the button's animation
+       },
+       [&] { return cell->Unlocked ? 1 : 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settings::SetInt("gold", c.price - 1);
+    Settings::Flush();
+    const int before = c.done();
+    c.spend();
+    EXPECT_EQ(c.done(), before) << "too little gold";
+    EXPECT_EQ(Settings::GetInt("gold", 0), c.price - 1);
+
+    Settings::SetInt("gold", c.price + 2);
+    Settings::Flush();
+    c.spend();
+    EXPECT_GT(c.done(), before);
+    EXPECT_EQ(Settings::GetInt("gold", 0), 2);
+    EXPECT_EQ(FlushedGold(), 2) << "the charge must reach the disk before anything else happens";
+    EXPECT_EQ(GameManager::Instance->uIManager->coinsTxt->text(), "2") << "the HUD shows it";
+  }
 }
 
 TEST_F(WeaponPhase, UnlockWithExactlyThePriceFreesTheCellAfterItsAnimation) {
@@ -218,11 +266,9 @@ TEST_F(WeaponPhase, MalformedWeaponRecordsNameFileMemberAndFault) {
 }
 
 TEST_F(WeaponPhase, ShippedWeaponContentPassesItsCheck) {
-  const std::string dir = Assets::contentDir();
-  Assets::SetContentDir(std::string(GRIDKEEP_SOURCE_DIR) + "/content");
+  ScopedContentDir shipped(std::string(GRIDKEEP_SOURCE_DIR) + "/content");
   RegisterWeaponContentCheck();
   std::vector<ContentFault> faults = ContentCheck::RunAll();
-  Assets::SetContentDir(dir);
   for (auto& f : faults)
     if (f.file.find("weapons") != std::string::npos) ADD_FAILURE() << f.member << ": " << f.message;
 }
