@@ -11,6 +11,7 @@ namespace {
 using AttackWizard = AttackTest;
 using AttackInventor = AttackTest;
 using AttackSamurai = AttackTest;
+using Attacks = AttackTest;
 
 float AngleDeg(Vec3 v) { return std::atan2(v.y, v.x) * kRad2Deg; }
 
@@ -51,13 +52,6 @@ TEST_F(AttackWizard, MagicBallsSpawnEightyMillisecondsApart) {
   EXPECT_EQ(count(), 2);
   Frames(5);
   EXPECT_EQ(count(), 3);
-}
-
-TEST_F(AttackWizard, ZeroBallsFireNothing) {
-  Enemy({0, 3, 0});
-  FireAt(AttackType::Wizard_MagicBall, {0, 0, 0}, 0);
-  Frames(2);
-  EXPECT_EQ(LiveCount(), 0);
 }
 
 TEST_F(AttackWizard, BallWithoutTargetFliesOnAndExpires) {
@@ -261,26 +255,25 @@ TEST_F(AttackInventor, CogsFanOutOnRealTimeEvenWhilePaused) {
       Vec3{0, 0, 0} + AttackLayout::RotateZ({0, 1, 0}, 45) * (0.35f * 5) + Vec3{-1, 0, 0} * (0.12f * 2.5f)));
 }
 
-TEST_F(AttackInventor, EachCogHitsAnEnemyAtMostOnce) {
-  // A cog stays within reach of the enemy for several frames; it must still hit once.
-  EnemyBehaviour* e = Enemy({0, 1.5f, 0}, 1000);
-  FireAt(AttackType::Inventor_Piercing_Cogs, {0, 0, 0}, 1, 4);
-  Frames(320);  // the last cog leaves at 2.0 s and lives 3 s
-  float hits = (1000 - e->health) / 4;
-  EXPECT_GE(hits, 1);
-  EXPECT_LE(hits, 6);
-  EXPECT_EQ(LiveCount(), 0);
-}
-
-TEST_F(AttackInventor, CogsSweepThroughEnemiesBetweenFrames) {
-  // Big frames: a cog jumps 0.6 units a frame, past the 0.35 hit radius.
-  EnemyBehaviour* e = Enemy({0, 1.5f, 0}, 1000);
-  FireAt(AttackType::Inventor_Piercing_Cogs, {0, 0, 0}, 1, 4);
-  Frames(40, 0.1f);
-  // The middle cogs cross the enemy; each hits it at most once.
-  float hits = (1000 - e->health) / 4;
-  EXPECT_GE(hits, 1);
-  EXPECT_LE(hits, 6);
+// The six cogs fan out at -45 ... 45 degrees from their own spawn points; only
+// the two middle paths pass the enemy inside the 0.35 reach (0.29 away), the
+// others at 0.84 and more. Each of those two stays in reach for several frames
+// at 60 fps, and jumps past it in one step with big frames: one hit each, either way.
+TEST_F(AttackInventor, EachCogHitsAnEnemyItCrossesExactlyOnce) {
+  struct Case {
+    const char* what;
+    float frame;
+  } cases[] = {{"60 fps", 1.0f / 60}, {"0.1 s frames", 0.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    EnemyBehaviour* e = Enemy({0, 1.5f, 0}, 1000);
+    FireAt(AttackType::Inventor_Piercing_Cogs, {0, 0, 0}, 1, 4);
+    Frames(static_cast<int>(5.5f / c.frame), c.frame);  // the last cog leaves at 2.0 s and lives 3 s
+    EXPECT_FLOAT_EQ(e->health, 1000 - 2 * 4);
+    EXPECT_EQ(LiveCount(), 0);
+  }
 }
 
 TEST_F(AttackInventor, DroneSwarmLeavesOnRealTimeAndStings) {
@@ -292,15 +285,6 @@ TEST_F(AttackInventor, DroneSwarmLeavesOnRealTimeAndStings) {
   Time::timeScale = 1;
   Frames(1200, 1.0f / 60);
   EXPECT_FLOAT_EQ(e->health, 1000 - 3 * 2 * 2);  // 3 bees, 2 stings each
-  EXPECT_EQ(LiveCount(), 0);
-}
-
-TEST_F(AttackInventor, BeeEndsWithItsEffectWhenNoEnemyIsLeft) {
-  EnemyBehaviour* e = Enemy({0, 2, 0}, 1000);
-  FireAt(AttackType::Inventor_Drone, {0, 0, 0}, 1, 2);
-  Frames(1);
-  Destroy(e->owner());
-  Frames(180);
   EXPECT_EQ(LiveCount(), 0);
 }
 
@@ -410,12 +394,33 @@ TEST_F(AttackSamurai, ShurikenFanOnRealTimeAndRetarget) {
   EXPECT_EQ(LiveCount(), 0);
 }
 
-TEST_F(AttackSamurai, ShurikenWithoutEnemiesIsDestroyed) {
-  EnemyBehaviour* a = Enemy({0, 3, 0});
-  FireAt(AttackType::Samurai_Shiruken_Spinning, {0, 0, 0}, 1);
-  Destroy(a->owner());
-  Frames(30);
-  EXPECT_EQ(LiveCount(), 0);
+// ------------------------------------------------------------ all heroes
+
+TEST_F(Attacks, AnAttackWithNothingLeftToHitLeavesNothingBehind) {
+  struct Case {
+    const char* what;
+    AttackType type;
+    int count;
+    int enemyDiesAfter;  // frames after the cast; -1: the enemy stays
+    int frames;          // frames after that
+  } cases[] = {
+      {"zero magic balls", AttackType::Wizard_MagicBall, 0, -1, 2},
+      {"bees whose enemy died", AttackType::Inventor_Drone, 1, 1, 180},
+      {"shuriken without enemies", AttackType::Samurai_Shiruken_Spinning, 1, 0, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    EnemyBehaviour* e = Enemy({0, 3, 0}, 1000);
+    FireAt(c.type, {0, 0, 0}, c.count, 2);
+    if (c.enemyDiesAfter >= 0) {
+      Frames(c.enemyDiesAfter);
+      Destroy(e->owner());
+    }
+    Frames(c.frames);
+    EXPECT_EQ(LiveCount(), 0);
+  }
 }
 
 }  // namespace

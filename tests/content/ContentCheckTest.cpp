@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"no_cell_sprite", "data/weapons.json", "selectedIcons[0]", "\"Single\""},
         BrokenCase{"wrong_type", "data/levels.json", "levels[0].waves[0].enemies[0].count",
                    "expected an integer"},
-        BrokenCase{"malformed", "data/levels.json", "", ""}),
+        BrokenCase{"malformed", "data/levels.json", "", "levels.json:2:1: syntax error"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) {
       return std::string(info.param.fixture) + "_" + std::to_string(info.index);
     });

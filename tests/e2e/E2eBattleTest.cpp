@@ -98,6 +98,12 @@ int DiskInt(const std::map<std::string, SettingValue>& disk, const std::string& 
   return std::get<int>(it->second);
 }
 
+// The lobby gold a win pays, as the shipped price data authors it.
+int ShippedWinCoin() {
+  std::ifstream in(fs::path(GRIDKEEP_SOURCE_DIR) / "content/data/prices.json");
+  return json::parse(in).at("WinCoin").get<int>();
+}
+
 std::string Tail(const GameRun& r) {
   const size_t n = r.traceText.size();
   return r.traceText.substr(n > 3000 ? n - 3000 : 0);
@@ -133,7 +139,7 @@ TEST(E2eBattle, ScriptedPlayerWinsLevelOneAndStoresTheWin) {
   EXPECT_EQ(DiskInt(disk, "Arena_Index"), -999);  // match 1 of 10: the arena is kept, not rewritten
   EXPECT_EQ(DiskInt(disk, "Arena_Match_Index"), 1);
   EXPECT_EQ(DiskInt(disk, "battlesCompleted"), 1);
-  EXPECT_EQ(DiskInt(disk, "goldMain"), 100);
+  EXPECT_EQ(DiskInt(disk, "goldMain"), ShippedWinCoin()) << "the lobby gold holds the win reward alone";
   fs::remove_all(r.dataDir);
 }
 

@@ -363,7 +363,11 @@ TEST_F(SettingsTest, TheFileUsesTheDocumentedSchema) {
   ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name='settings'", -1, &st, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), SqliteSettingsStore::kSchema);
+  // The documented layout, written out rather than taken from the store: changing
+  // the file format must fail here.
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+               "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK(type IN "
+               "('int','float','string')), value NOT NULL) WITHOUT ROWID");
   sqlite3_finalize(st);
   ASSERT_EQ(
       sqlite3_prepare_v2(db, "SELECT key, type, typeof(value) FROM settings ORDER BY key", -1, &st, nullptr),
