@@ -1,0 +1,149 @@
+#include "enemies/RockBedManager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Engine.h"
+#include "platform/Physics2D.h"
+#include "platform/Random.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace gk {
+
+namespace {
+bool StartsWithHitVfx(const std::string& name) {
+  static constexpr std::string_view kPrefix = "hit_vfx";
+  if (name.size() < kPrefix.size()) return false;
+  for (size_t i = 0; i < kPrefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != kPrefix[i]) return false;
+  return true;
+}
+
+void CollectVfx(Transform* t, std::vector<Ref<GameObject>>& out) {
+  for (Transform* child : t->children()) {
+    if (StartsWithHitVfx(child->gameObject()->name)) out.emplace_back(child->gameObject());
+    CollectVfx(child, out);
+  }
+}
+}  // namespace
+
+void RockBedManager::Awake() {
+  if (!spriteRenderer) spriteRenderer = gameObject()->GetComponent<SpriteRenderer>();
+  if (!spriteRenderer) spriteRenderer = gameObject()->GetComponentInChildren<SpriteRenderer>(true);
+  _origColor = spriteRenderer ? spriteRenderer->color : Color::white();
+  _origScale = transform()->localScale();
+  scaleAmplitude = std::max(0.0f, scaleAmplitude);
+  delayRange.x = std::max(0.0f, delayRange.x);
+  delayRange.y = std::max(delayRange.x, delayRange.y);
+  lerpTime = std::max(0.0f, lerpTime);
+  vfxBlinkPeriod = std::max(0.05f, vfxBlinkPeriod);
+  if (autoFindVfx && hitVfx.empty()) CollectVfx(transform(), hitVfx);
+  ShowVfx(false);
+}
+
+void RockBedManager::ShowVfx(bool on) {
+  for (const auto& v : hitVfx)
+    if (v) v->SetActive(on);
+}
+
+float RockBedManager::Delta() const { return useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime; }
+
+void RockBedManager::OnTriggerEnter2D(Collider2D* other) {
+  ContactBegan(other ? other->gameObject() : nullptr);
+}
+void RockBedManager::OnTriggerExit2D(Collider2D* other) {
+  ContactEnded(other ? other->gameObject() : nullptr);
+}
+void RockBedManager::OnCollisionEnter2D(Collision2D& c) {
+  ContactBegan(c.collider ? c.collider->gameObject() : nullptr);
+}
+void RockBedManager::OnCollisionExit2D(Collision2D& c) {
+  ContactEnded(c.collider ? c.collider->gameObject() : nullptr);
+}
+
+void RockBedManager::ContactBegan(GameObject* other) {
+  if (!other || !other->CompareTag(enemyTag)) return;
+  if (_hits++ != 0) return;
+  if (spriteRenderer) _flickerCo = StartRoutine(this, FlickerLoop());
+  _vfxBlinkCo = StartRoutine(this, VfxBlinkLoop());
+}
+
+void RockBedManager::ContactEnded(GameObject* other) {
+  if (!other || !other->CompareTag(enemyTag)) return;
+  if (--_hits > 0) return;
+  _hits = 0;
+  StopAllEffects();
+  ShowVfx(false);
+}
+
+void RockBedManager::StopAllEffects() {
+  Routines::Stop(_flickerCo);
+  Routines::Stop(_vfxBlinkCo);
+  _flickerCo = {};
+  _vfxBlinkCo = {};
+  if (spriteRenderer) {
+    spriteRenderer->color = _origColor;
+    transform()->SetLocalScale(_origScale);
+  }
+}
+
+void RockBedManager::OnDisable() {
+  StopAllEffects();
+  ShowVfx(false);
+}
+
+Routine RockBedManager::FlickerLoop() {
+  bool toB = true, big = true;
+  for (;;) {
+    if (_hits <= 0 || !spriteRenderer) {
+      if (spriteRenderer) {
+        spriteRenderer->color = _origColor;
+        transform()->SetLocalScale(_origScale);
+      }
+      co_return;
+    }
+    const Color targetTint = toB ? colorB : colorA;
+    const Vec3 targetScale = _origScale * (big ? 1 + scaleAmplitude : 1 - scaleAmplitude);
+    const Color startTint = spriteRenderer->color;
+    const Vec3 startScale = transform()->localScale();
+    float t = 0;
+    while (t < lerpTime && _hits > 0) {
+      t += Delta();
+      const float k = Mathf::Clamp01(t / lerpTime);
+      if (spriteRenderer) spriteRenderer->color = Color::Lerp(startTint, targetTint, k);
+      transform()->SetLocalScale(Vec3::Lerp(startScale, targetScale, k));
+      co_await WaitFrame();
+    }
+    // No blend time: the step lands at once.
+    if (lerpTime <= 0 && _hits > 0 && spriteRenderer) {
+      spriteRenderer->color = targetTint;
+      transform()->SetLocalScale(targetScale);
+    }
+    const float hold = Random::Range(delayRange.x, delayRange.y);
+    float w = 0;
+    while (w < hold && _hits > 0) {
+      co_await WaitFrame();
+      w += Delta();
+    }
+    toB = !toB;
+    big = !big;
+  }
+}
+
+Routine RockBedManager::VfxBlinkLoop() {
+  bool on = true;
+  for (;;) {
+    if (_hits <= 0) {
+      ShowVfx(false);
+      co_return;
+    }
+    ShowVfx(on);
+    on = !on;
+    if (useUnscaledTime)
+      co_await WaitRealSeconds(vfxBlinkPeriod);
+    else
+      co_await WaitSeconds(vfxBlinkPeriod);
+  }
+}
+
+}  // namespace gk
