@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/GameManager.h"
+#include "battle/StoredKeys.h"
 #include "battle/TweenRef.h"
 #include "platform/Analytics.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -24,9 +23,7 @@ void Show(const Ref<GameObject>& g, bool on) {
 }
 }  // namespace
 
-bool TutorialManager::HintsDue(int levelIndex) {
-  return Settings::GetInt(PrefTutorialFinish, 0) != 1 && levelIndex == 1;
-}
+bool TutorialManager::HintsDue(int levelIndex) { return keys::TutorialFinish.Get() != 1 && levelIndex == 1; }
 
 void TutorialManager::Awake() {
   if (!Instance)
@@ -45,7 +42,7 @@ void TutorialManager::Start() {
       if (self) self->DestroyHandFight();
     });
   }
-  Analytics::GameStarted(Settings::GetInt(GameManager::PrefNextLevelIndex, 0));
+  Analytics::GameStarted(keys::NextLevelIndex.Get());
 }
 
 void TutorialManager::Update() {
@@ -130,14 +127,14 @@ void TutorialManager::StartTutorial() {
   if (Panels)
     if (auto* img = Panels->GetComponent<Image>()) PanelColor = img->color;
   PanelActive(false);
-  currentLevel = Settings::GetInt(GameManager::PrefNextLevelIndex, 0);
+  currentLevel = keys::NextLevelIndex.Get();
   Log::Info("Current Level: " + std::to_string(currentLevel));
   if (!HintsDue(currentLevel)) {
     HideHints();
     return;
   }
   Show(Panels, true);
-  Settings::SetInt(PrefTutorialStart, 1);
+  keys::TutorialStart.Set(1);
   // Bound once: a second start must not make one click advance two steps.
   if (!_listenersBound) {
     _listenersBound = true;
@@ -175,7 +172,7 @@ Routine TutorialManager::WaitAndClose(int index) {
   if (last) {
     Show(Panels, false);
     for (const auto& h : HandImages) Show(h, false);
-    Settings::SetInt(PrefTutorialFinish, 1);
+    keys::TutorialFinish.Set(1);
   } else {
     Show(at(index + 1), true);
   }
@@ -188,7 +185,7 @@ Routine TutorialManager::WaitAndClose(int index) {
   }
 }
 
-void TutorialManager::FinishTutorial() { Settings::SetInt(PrefTutorialFinish, 1); }
+void TutorialManager::FinishTutorial() { keys::TutorialFinish.Set(1); }
 
 void TutorialManager::PopupBounce(GameObject* go, float scale) {
   if (!go) return;

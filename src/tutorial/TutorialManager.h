@@ -26,8 +26,6 @@ struct IntList {
 
 class TutorialManager final : public Behaviour<TutorialManager> {
  public:
-  static constexpr const char* PrefTutorialFinish = "TutorialFinish";
-  static constexpr const char* PrefTutorialStart = "TutorialStart";
   static constexpr int kRaisedOrder = 6;
   static constexpr int kLoweredOrder = 1;
 

@@ -25,10 +25,6 @@ class LoadingTest : public test::EngineTest {
     for (auto [index, name] : {std::pair{1, "Tutorial"}, {2, "Loading"}, {-1, "Lobby"}})
       SceneManager::Register(index, name, [](Scene&) {});
   }
-  void TearDown() override {
-    Text::onTextChanged = nullptr;
-    EngineTest::TearDown();
-  }
   static std::string Active() { return SceneManager::GetActiveScene().name; }
 };
 
@@ -71,14 +67,13 @@ std::vector<Shown> RunLoading(float duration, uint64_t seed) {
     loading->nextSceneName = "Lobby";
   });
   std::vector<Shown> shown;
-  Text::onTextChanged = [&shown](const Text& t, const std::string& s) {
+  Subscription watch = Text::onTextChanged.Add([&shown](const Text& t, const std::string& s) {
     if (t.name() != "LoadingText") return;
     EXPECT_EQ(s.back(), '%');
     shown.push_back({std::stoi(s), Time::time, SceneManager::GetActiveScene().name});
-  };
+  });
   EXPECT_TRUE(SceneManager::LoadSceneNow("Splash"));
   for (int i = 0; i < 600 && SceneManager::GetActiveScene().name == "Splash"; ++i) Engine::Step(1.0f / 60.0f);
-  Text::onTextChanged = nullptr;
   return shown;
 }
 
