@@ -1,13 +1,17 @@
 #include "app/Script.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/Json.h"
 #include "platform/ui/Canvas.h"
 
 namespace gk {
@@ -61,6 +65,13 @@ const char* KindName(Kind k) {
   return "?";
 }
 
+// Beyond these a headless run would never end, or a point would not fit a float.
+constexpr double kMaxSeconds = 86400;
+constexpr double kMaxCoordinate = 100000;
+// A line is one small object; the file is read whole before the first frame.
+constexpr JsonLimits kLineLimits{size_t{64} << 10, 16};
+constexpr std::uintmax_t kMaxScriptBytes = std::uintmax_t{16} << 20;
+
 bool IsFiniteNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
 
 // A path is names joined by "/", none of them empty.
@@ -89,7 +100,7 @@ bool ReadPath(const Json& j, const char* member, std::string& out, std::string& 
   return true;
 }
 
-bool ReadNumber(const Json& j, const char* member, double& out, std::string& error) {
+bool ReadNumber(const Json& j, const char* member, double min, double max, double& out, std::string& error) {
   if (!j.contains(member)) {
     error = std::string("missing \"") + member + "\"";
     return false;
@@ -99,6 +110,10 @@ bool ReadNumber(const Json& j, const char* member, double& out, std::string& err
     return false;
   }
   out = j[member].get<double>();
+  if (out < min || out > max) {
+    error = fmt::format("\"{}\" must be from {} to {}", member, min, max);
+    return false;
+  }
   return true;
 }
 
@@ -142,14 +157,13 @@ bool ParseScriptLine(std::string_view text, std::optional<ScriptAction>& out, st
   text = Trim(text);
   if (text.empty()) return true;
   Json j;
-  try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    // Drop the library's "[json.exception.parse_error.101] " tag.
-    if (size_t close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != std::string::npos)
-      what = what.substr(close + 2);
-    error = "not JSON: " + what;
+  JsonFault fault;
+  if (!CheckJsonText(text, kLineLimits, fault)) {
+    error = fault.reason;
+    return false;
+  }
+  if (!ParseJsonLimited(text, j, fault, kLineLimits)) {
+    error = "not JSON: " + fault.reason;
     return false;
   }
   if (!j.is_object()) {
@@ -183,11 +197,7 @@ bool ParseScriptLine(std::string_view text, std::optional<ScriptAction>& out, st
   for (const char* timing : {"t", "dt"}) {
     if (!j.contains(timing)) continue;
     double v = 0;
-    if (!ReadNumber(j, timing, v, error)) return false;
-    if (v < 0) {
-      error = std::string("\"") + timing + "\" must not be negative";
-      return false;
-    }
+    if (!ReadNumber(j, timing, 0, kMaxSeconds, v, error)) return false;
     if (timing[0] == 't')
       a.t = v;
     else
@@ -199,7 +209,9 @@ bool ParseScriptLine(std::string_view text, std::optional<ScriptAction>& out, st
     case Kind::Move:
     case Kind::Release: {
       double x = 0, y = 0;
-      if (!ReadNumber(j, "x", x, error) || !ReadNumber(j, "y", y, error)) return false;
+      if (!ReadNumber(j, "x", -kMaxCoordinate, kMaxCoordinate, x, error) ||
+          !ReadNumber(j, "y", -kMaxCoordinate, kMaxCoordinate, y, error))
+        return false;
       a.point = {static_cast<float>(x), static_cast<float>(y)};
       break;
     }
@@ -228,7 +240,7 @@ bool ParseScriptLine(std::string_view text, std::optional<ScriptAction>& out, st
       }
       a.waitFor = j["for"];
       if (j.contains("timeout")) {
-        if (!ReadNumber(j, "timeout", a.timeout, error)) return false;
+        if (!ReadNumber(j, "timeout", 0, kMaxSeconds, a.timeout, error)) return false;
         if (a.timeout <= 0) {
           error = "\"timeout\" must be more than 0 seconds";
           return false;
@@ -247,6 +259,11 @@ bool LoadScript(const std::string& path, std::vector<ScriptAction>& out, std::st
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = path + ": cannot read the script";
+    return false;
+  }
+  std::error_code ec;
+  if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxScriptBytes) {
+    error = fmt::format("{}: the script is {} bytes, more than the limit of {}", path, size, kMaxScriptBytes);
     return false;
   }
   std::string line;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Json.h"
+
 namespace gk {
 
 void Assets::SetContentDir(std::string path) {
@@ -56,33 +58,11 @@ bool Assets::ReadText(const std::string& relativePath, std::string& out, std::st
 bool Assets::LoadJson(const std::string& relativePath, nlohmann::json& out, std::string& error) {
   std::string text;
   if (!ReadText(relativePath, text, error)) return false;
-  try {
-    out = nlohmann::json::parse(text);
-    return true;
-  } catch (const nlohmann::json::parse_error& e) {
-    // e.byte is 1-based and points just past the last character read.
-    size_t end = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < end; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        column = 1;
-      } else {
-        ++column;
-      }
-    }
-    // Keep the parser's reason, drop its own prefix and position.
-    std::string what = e.what();
-    size_t col = what.find("column ");
-    size_t colon = col == std::string::npos ? std::string::npos : what.find(": ", col);
-    std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-    error =
-        FullPath(relativePath) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason;
-    return false;
-  } catch (const nlohmann::json::exception& e) {
-    error = FullPath(relativePath) + ": " + e.what();
-    return false;
-  }
+  JsonFault fault;
+  if (ParseJsonLimited(text, out, fault)) return true;
+  error = FullPath(relativePath) + ":" + fault.Where();
+  if (fault.line == 0) error = FullPath(relativePath) + ": " + fault.reason;
+  return false;
 }
 
 }  // namespace gk

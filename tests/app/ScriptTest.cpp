@@ -99,7 +99,7 @@ TEST(ScriptParseTest, MalformedLinesNameTheirFault) {
       {R"({"do": "click", "path": "Go", "x": 3})", "unknown member \"x\" for \"click\""},
       {R"({"do": "quit", "timeout": 1})", "unknown member \"timeout\""},
       {R"({"do": "click", "path": "Go", "t": 1, "dt": 1})", "not both"},
-      {R"({"do": "click", "path": "Go", "t": -1})", "\"t\" must not be negative"},
+      {R"({"do": "click", "path": "Go", "t": -1})", "\"t\" must be from 0 to 86400"},
       {R"({"do": "click", "path": "Go", "dt": "soon"})", "\"dt\" must be a number"},
       {R"({"do": "press", "x": 5})", "missing \"y\""},
       {R"({"do": "move", "x": "left", "y": 5})", "\"x\" must be a number"},
@@ -122,6 +122,36 @@ TEST(ScriptParseTest, MalformedLinesNameTheirFault) {
     EXPECT_FALSE(ParseScriptLine(c.line, a, error)) << c.line;
     EXPECT_NE(error.find(c.fault), std::string::npos) << c.line << " gave: " << error;
   }
+}
+
+// Lines that once crashed the reader or made a headless run endless.
+TEST(ScriptParseTest, OutOfRangeAndDeeplyNestedLinesAreFaults) {
+  const std::string deep(1000, '[');
+  struct Case {
+    std::string line;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {R"({"do":"quit","t":1e999})", "out of range"},
+      {R"({"do":"quit","dt":-1e999})", "out of range"},
+      {R"({"do":"quit","t":1e308})", "\"t\" must be from 0 to 86400"},
+      {R"({"do":"wait","for":{"ev":"quit"},"timeout":1e308})", "\"timeout\" must be from 0 to 86400"},
+      {R"({"do":"press","x":1e300,"y":0})", "\"x\" must be from"},
+      {R"({"do":"quit","t":)" + deep, "nest deeper"},
+      {R"({"do":"wait","for":{"ev":)" + deep + std::string(1000, ']') + "}}", "nest deeper"},
+      {R"({"do":"click","path":")" + std::string(70000, 'a') + R"("})", "more than the limit"},
+  };
+  for (const Case& c : cases) {
+    std::optional<ScriptAction> a;
+    std::string error;
+    EXPECT_FALSE(ParseScriptLine(c.line, a, error)) << c.line.substr(0, 60);
+    EXPECT_NE(error.find(c.fault), std::string::npos) << c.line.substr(0, 60) << " gave: " << error;
+  }
+  // Brackets inside strings do not count as nesting.
+  std::optional<ScriptAction> a;
+  std::string error;
+  EXPECT_TRUE(ParseScriptLine(R"({"do":"click","path":")" + std::string(100, '[') + R"("})", a, error))
+      << error;
 }
 
 TEST(ScriptParseTest, LoadingAFileNamesTheFileAndLineOfTheFault) {

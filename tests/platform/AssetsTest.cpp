@@ -45,7 +45,7 @@ TEST_F(AssetsTest, GoodJsonLoads) {
 }
 
 struct BadJson {
-  const char* text;
+  std::string text;
   const char* where;  // ":line:column:"
 };
 
@@ -55,9 +55,12 @@ TEST_F(AssetsTest, BadJsonNamesTheFileLineAndColumn) {
       {"{\"a\": 1,}", ":1:9:"},
       {"", ":1:1:"},
       {"[1, 2\n", ":2:1:"},
+      // Numbers beyond a double and deep nesting once escaped as exceptions or overflowed the stack.
+      {"{\"Width\":\n 1e999}", ":2:2: the number 1e999 is out of range"},
+      {"{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}", ":1:70: values nest deeper"},
   };
   for (const BadJson& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 40));
     Write("data/bad.json", c.text);
     nlohmann::json j;
     std::string error;
