@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -12,6 +14,8 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+
+#include "platform/PrivateFile.h"
 
 namespace gk {
 
@@ -111,7 +115,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
   auto* seedOpt = app.add_option("--seed", seed, "Seed of the random engine")
                       ->type_name("N")
                       ->check(WholeNumber(0, ULLONG_MAX));
-  app.add_option("--data-dir", out.dataDir, "Where settings, analytics and the log live")->type_name("DIR");
+  auto* dataDirOpt = app.add_option("--data-dir", out.dataDir, "Where settings, analytics and the log live")
+                         ->type_name("DIR");
   app.add_option("--content-dir", out.contentDir, "Authored content (default: content/ beside the program)")
       ->type_name("DIR")
       ->check(CLI::ExistingDirectory.description(""));
@@ -165,6 +170,13 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
     return 2;
   }
 
+  if (*dataDirOpt && out.dataDir.empty()) {
+    // An empty path would silently mean the default directory.
+    message =
+        "gridkeep: --data-dir: expected a directory, got an empty path (run 'gridkeep --help' for the "
+        "options)";
+    return 2;
+  }
   if (*seedOpt) out.seed = seed;
   if (*framesOpt) out.frames = frames;
   if (*secondsOpt) out.seconds = seconds;
@@ -186,32 +198,25 @@ bool PrepareDataDir(const std::string& dir, std::string& error) {
     error = "no data directory given";
     return false;
   }
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot create data directory '" + dir + "': " + ec.message();
-    return false;
-  }
-  if (!fs::is_directory(dir, ec)) {
-    error = "data directory '" + dir + "' is not a directory";
-    return false;
-  }
+  if (!MakePrivateDirectory(dir, error)) return false;
   // Permission bits do not tell (root, read-only mounts): write a file to know.
+  // A link planted under the probe's name is removed, never followed.
   fs::path probe = fs::path(dir) / ".gridkeep-write-test";
-  std::FILE* f = std::fopen(probe.c_str(), "w");
-  if (!f) {
+  ::unlink(probe.c_str());
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
     int err = errno;
     error = "data directory '" + dir + "' is not writable: " + std::strerror(err);
     return false;
   }
-  bool ok = std::fputs("ok\n", f) >= 0;
-  ok = std::fclose(f) == 0 && ok;
-  fs::remove(probe, ec);
+  bool ok = ::write(fd, "ok\n", 3) == 3;
+  ok = ::close(fd) == 0 && ok;
+  ::unlink(probe.c_str());
   if (!ok) {
     error = "data directory '" + dir + "' is not writable: write failed";
     return false;
   }
-  return true;
+  return LockDataDirectory(dir, error);
 }
 
 }  // namespace gk

@@ -42,6 +42,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
 std::string DefaultContentDir();
 
 // Creates the dir and proves it writable. False with a one-line error naming it.
+// Creates the data directory (0700) when missing, checks that it takes a file
+// and locks it for the life of the process. False with a message otherwise.
 bool PrepareDataDir(const std::string& dir, std::string& error);
 
 }  // namespace gk

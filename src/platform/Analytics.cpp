@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Log.h"
+#include "platform/PrivateFile.h"
 
 namespace gk {
 
@@ -15,7 +16,7 @@ std::string filePath;
 
 bool Analytics::Open(const std::string& path) {
   Close();
-  file = std::fopen(path.c_str(), "a");
+  file = OpenPrivateFile(path, OpenMode::Append);
   if (!file) {
     int err = errno;
     Log::Error("Analytics: cannot open '" + path + "': " + std::strerror(err));

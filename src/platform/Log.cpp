@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/PrivateFile.h"
+
 namespace gk {
 
 namespace {
@@ -92,7 +94,9 @@ LogLevel Log::minLevel() {
 
 bool Log::OpenFile(const std::string& path) {
   LogState& s = State();
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  // The previous run's log tells how it ended, even when it crashed.
+  std::rename(path.c_str(), (path + ".1").c_str());
+  std::FILE* f = OpenPrivateFile(path, OpenMode::Truncate);
   if (!f) {
     int err = errno;
     Error("Cannot open log file '" + path + "': " + std::strerror(err));

@@ -33,7 +33,8 @@ class Log {
   static void SetMinLevel(LogLevel level);
   static LogLevel minLevel();
 
-  // Truncates the file. False (and an error line naming it) when it cannot be opened.
+  // Starts a new file; an old one at `path` becomes `path`.1. False (and an
+  // error line naming it) when it cannot be opened.
   static bool OpenFile(const std::string& path);
   static void CloseFile();
   static void SetStderrEnabled(bool enabled);

@@ -68,6 +68,7 @@ bool Settings::Use(std::unique_ptr<SettingsStore> store) {
   _store = store ? std::move(store) : std::make_unique<MemorySettingsStore>();
   _pending.clear();
   _values.clear();
+  _flushError.clear();
   std::string error;
   if (!_store->Load(_values, error)) {
     _values.clear();
@@ -130,16 +131,21 @@ size_t Settings::pendingCount() { return _pending.size(); }
 bool Settings::Flush() {
   EnsureStore();
   if (onFlush) onFlush();
-  if (_pending.empty()) return true;
+  if (_pending.empty()) {
+    _flushError.clear();
+    return true;
+  }
   std::vector<SettingChange> changes;
   changes.reserve(_pending.size());
   for (auto& [key, value] : _pending) changes.push_back({key, value});
   std::string error;
   if (!_store->Commit(changes, error)) {
     Log::Error("Settings: flush failed, changes kept for the next flush: " + error);
+    _flushError = error;
     return false;
   }
   _pending.clear();
+  _flushError.clear();
   return true;
 }
 

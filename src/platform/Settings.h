@@ -82,6 +82,9 @@ class Settings {
   // returns false and keeps the changes pending for the next flush.
   static bool Flush();
   static size_t pendingCount();
+  // Why the last flush failed; empty once a flush succeeds. While it is set,
+  // progress since then is only in memory.
+  static const std::string& flushError() { return _flushError; }
 
   // Replaces the store and loads its values. Pending changes of the previous
   // store are dropped: flush first to keep them. nullptr means a memory store.
@@ -101,6 +104,7 @@ class Settings {
   static inline std::unique_ptr<SettingsStore> _store;
   static inline std::map<std::string, SettingValue> _values;
   static inline std::map<std::string, std::optional<SettingValue>> _pending;
+  static inline std::string _flushError;
 };
 
 }  // namespace gk

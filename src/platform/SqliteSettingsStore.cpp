@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <system_error>
 
 #include "platform/Log.h"
+#include "platform/PrivateFile.h"
 
 namespace gk {
 
@@ -42,6 +44,17 @@ bool HasForeignHeader(const std::string& path) {
   in.read(header, sizeof header);
   if (in.gcount() == 0) return false;  // empty: SQLite treats it as a fresh database
   return in.gcount() < 16 || std::memcmp(header, "SQLite format 3", 16) != 0;
+}
+
+// What stands at the path when it must be moved aside unopened: a link is
+// never followed and a FIFO never opened. A directory is left to fail the open.
+const char* OddFileKind(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (ec || !fs::exists(st) || fs::is_regular_file(st) || fs::is_directory(st)) return nullptr;
+  if (fs::is_symlink(st)) return "it is a symbolic link";
+  return "it is not a regular file";
 }
 
 bool IsNotSettingsCode(int rc) {
@@ -79,7 +92,16 @@ bool SqliteSettingsStore::Exec(const char* sql, std::string& error) {
 
 bool SqliteSettingsStore::Open(std::string& error) {
   if (_db) return true;
-  int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // Created here so it (and SQLite's journal beside it, which copies its
+  // mode) is the player's alone; a link in its place is refused.
+  if (!TouchPrivateFile(_path)) {
+    int err = errno;
+    error = fmt::format("cannot open '{}': {}", _path,
+                        err == ELOOP ? "it is a symbolic link" : std::strerror(err));
+    return false;
+  }
+  int rc = sqlite3_open_v2(_path.c_str(), &_db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) {
     error = fmt::format("cannot open '{}': {}", _path, _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc));
     Close();
@@ -200,11 +222,15 @@ bool SqliteSettingsStore::Load(std::map<std::string, SettingValue>& out, std::st
   out.clear();
   std::string why;
   ReadResult r = ReadResult::NotSettings;
-  if (_db || !HasForeignHeader(_path)) {
+  if (_db) {
+    r = ReadAll(out, why);
+  } else if (const char* odd = OddFileKind(_path)) {
+    why = odd;
+  } else if (HasForeignHeader(_path)) {
+    why = "it is not an SQLite file";
+  } else {
     if (!Open(error)) return false;
     r = ReadAll(out, why);
-  } else {
-    why = "it is not an SQLite file";
   }
   if (r == ReadResult::Ok) return Ready(error);
   if (r == ReadResult::Failed) {

@@ -6,6 +6,7 @@
 
 #include "../platform/TempDir.h"
 #include "app/CommandLine.h"
+#include "platform/PrivateFile.h"
 
 namespace gk {
 namespace {
@@ -112,6 +113,7 @@ TEST(CommandLineTest, BadArgumentsGiveOneLineThatPointsToHelp) {
       {"--count", "0"},
       {"--content-dir", "/no/such/dir"},
       {"--script", "/no/such/script.txt"},
+      {"--data-dir", ""},
   };
   for (const auto& args : cases) {
     std::string joined;
@@ -143,7 +145,11 @@ TEST(CommandLineTest, ADataDirIsCreatedAndMustBeWritable) {
   std::string error;
   EXPECT_TRUE(PrepareDataDir(dir / "a/b/c", error)) << error;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "a/b/c"));
-  EXPECT_TRUE(std::filesystem::is_empty(dir / "a/b/c"));  // the probe is cleaned up
+  // The probe is cleaned up; only the lock stays.
+  std::vector<std::string> left;
+  for (auto& e : std::filesystem::directory_iterator(dir / "a/b/c")) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"gridkeep.lock"});
+  UnlockDataDirectory();
 
   std::ofstream(dir / "file") << "x";
   EXPECT_FALSE(PrepareDataDir(dir / "file", error));
