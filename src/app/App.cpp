@@ -9,6 +9,7 @@
 
 #include "app/AppLoop.h"
 #include "app/CommandLine.h"
+#include "app/Signals.h"
 #include "data/ContentCheck.h"
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
@@ -55,6 +56,7 @@ bool OpenDataDir(const AppOptions& opts, std::string& dataDir) {
 }  // namespace
 
 std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
+  IgnoreFileSizeSignal();
   auto app = std::make_unique<AppSession>();
   AppOptions& opts = app->opts;
   std::string message;
@@ -105,6 +107,8 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
     exitCode = 3;
     return nullptr;
   }
+  // After the backend: SDL turns these signals into a quit event of its own.
+  InstallStopSignals();
   Screen::width = backend->width();
   Screen::height = backend->height();
 
@@ -149,9 +153,13 @@ bool TickApp(AppSession& app, float dt) {
 }
 
 int EndApp(std::unique_ptr<AppSession> app) {
-  const int code = app->runner->End();  // the code Run returned, if it ran
+  int code = app->runner->End();  // the code Run returned, if it ran
   Engine::Shutdown();
-  Settings::Flush();
+  // What the scene's teardown wrote; a failure here is as bad as one in the run.
+  if (!Settings::Flush() && code != 4) {
+    Fail("progress cannot be saved: " + Settings::flushError());
+    code = 4;
+  }
   AudioSystem::SetBackend(nullptr);
   Renderer::Install(nullptr);
   app->runner.reset();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Script.h"
+#include "app/Signals.h"
 #include "app/Trace.h"
 #include "data/SceneTable.h"
 #include "platform/Audio.h"
@@ -95,7 +96,7 @@ void AppLoop::Begin() {
 }
 
 bool AppLoop::Tick(float dt) {
-  if (Engine::quitRequested() || LimitReached()) return false;
+  if (Engine::quitRequested() || LimitReached() || StopSignal()) return false;
   // Scripted input goes in before the frame that sees it.
   if (_source && _source->Advance(Time::unscaledTime - _originTime) == InputSource::State::Failed) {
     Log::Error(_source->error());
@@ -111,6 +112,7 @@ bool AppLoop::Tick(float dt) {
   }
   Engine::Step(dt);
   ++_frames;
+  _saveNotice.Update();
   if (!_opts.screenshot.empty() && !_screenshotDone) {
     double at = _opts.screenshotAt.value_or(0);
     if (Time::unscaledTime + 1e-9 >= at) {
@@ -133,6 +135,10 @@ int AppLoop::End() {
   _begun = false;
   Engine::pollInput = nullptr;
   Engine::render = _savedRender;
+  if (const int sig = StopSignal()) {
+    Log::Info("Stopped by signal " + std::to_string(sig) + ".");
+    _exitCode = 128 + sig;
+  }
   if (!_opts.screenshot.empty() && !_screenshotDone) {
     Log::Error("The run ended before the screenshot time; no screenshot written.");
     if (_exitCode == 0) _exitCode = 1;
@@ -157,7 +163,10 @@ int AppLoop::Run() {
 
 void AppLoop::Finish() {
   // A quit flushes; tracing it here keeps the flush before the quit line.
-  Settings::Flush();
+  if (!Settings::Flush()) {
+    Log::Error(SaveNotice::TextFor(Settings::flushError()));
+    _exitCode = 4;
+  }
   if (!_trace) return;
   TraceEvent m;
   m["code"] = _exitCode;

@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/InputSource.h"
+#include "app/SaveNotice.h"
 #include "app/Trace.h"
 #include "platform/Backend.h"
 
@@ -22,7 +23,8 @@ class AppLoop {
   // first scene loads, so the trace sees it.
   bool Prepare(std::string& error);
   // Runs until quit, the frame/second limit, or (headless) the end of the
-  // script. Returns the exit code: 5 when the script failed.
+  // script. Returns the exit code: 5 when the script failed, 4 when the last
+  // flush failed, 128 + the signal when SIGINT or SIGTERM stopped it.
   int Run();
 
   // The same loop driven from outside (a browser's animation frames): Begin
@@ -51,6 +53,7 @@ class AppLoop {
   double _originTime = 0;
   std::function<void()> _savedRender;
   bool _begun = false;
+  SaveNotice _saveNotice;
 };
 
 // The scene the program opens without --scene.
