@@ -34,6 +34,7 @@ AppLoop::~AppLoop() {
 
 bool AppLoop::Prepare(std::string& error) {
   _originTime = Time::unscaledTime;
+  _originReal = Time::realTime;
   if (!_opts.script.empty()) {
     std::vector<ScriptAction> actions;
     if (!LoadScript(_opts.script, actions, error)) return false;
@@ -76,9 +77,9 @@ void AppLoop::PollInput() {
 
 bool AppLoop::LimitReached() const {
   if (_opts.frames && _frames >= *_opts.frames) return true;
-  if (_opts.seconds && Time::unscaledTime + 1e-9 >= *_opts.seconds) return true;
+  if (_opts.seconds && Time::realTime + 1e-9 >= *_opts.seconds) return true;
   if (_opts.headless && !_opts.frames && !_opts.seconds && _opts.script.empty() &&
-      Time::unscaledTime >= kDefaultHeadlessSeconds)
+      Time::realTime >= kDefaultHeadlessSeconds)
     return true;
   return false;
 }
@@ -98,7 +99,7 @@ void AppLoop::Begin() {
 bool AppLoop::Tick(float dt) {
   if (Engine::quitRequested() || LimitReached() || StopSignal()) return false;
   // Scripted input goes in before the frame that sees it.
-  if (_source && _source->Advance(Time::unscaledTime - _originTime) == InputSource::State::Failed) {
+  if (_source && _source->Advance(Time::realTime - _originReal) == InputSource::State::Failed) {
     Log::Error(_source->error());
     _exitCode = 5;
     return false;
@@ -107,7 +108,7 @@ bool AppLoop::Tick(float dt) {
   // Layout runs in LateUpdate, so skipping the draw changes nothing else.
   if (_opts.headless) {
     bool shotDue = !_opts.screenshot.empty() && !_screenshotDone &&
-                   Time::unscaledTime + dt + 1e-9 >= _opts.screenshotAt.value_or(0);
+                   Time::realTime + dt + 1e-9 >= _opts.screenshotAt.value_or(0);
     Engine::render = shotDue ? _savedRender : nullptr;
   }
   Engine::Step(dt);
@@ -115,7 +116,7 @@ bool AppLoop::Tick(float dt) {
   _saveNotice.Update();
   if (!_opts.screenshot.empty() && !_screenshotDone) {
     double at = _opts.screenshotAt.value_or(0);
-    if (Time::unscaledTime + 1e-9 >= at) {
+    if (Time::realTime + 1e-9 >= at) {
       _screenshotDone = true;
       if (!_backend.SaveScreenshot(_opts.screenshot))
         _exitCode = 1;

@@ -50,7 +50,8 @@ class AppLoop {
   std::unique_ptr<Trace> _trace;         // also runs without a file when a script waits on events
   std::unique_ptr<InputSource> _source;  // a script (later the bot or a replay)
   Subscription _sourceWatch;
-  double _originTime = 0;
+  double _originTime = 0;  // game clock (traces)
+  double _originReal = 0;  // wall clock (scripts: they go on while the game is held)
   std::function<void()> _savedRender;
   bool _begun = false;
   SaveNotice _saveNotice;

@@ -8,6 +8,7 @@
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/GameClock.h"
 #include "platform/Settings.h"
 #include "platform/ui/Text.h"
 
@@ -67,6 +68,21 @@ void Trace::Start(double originTime, long originFrame) {
       GameObject::onActiveChanged.Add([this](GameObject& g, bool active) { OnActive(g, active); }));
   _hooks.push_back(AudioSystem::onPlay.Add([this](const std::string& id) { OnSound(id); }));
   _hooks.push_back(Analytics::onReport.Add([this](const nlohmann::json& report) { OnReport(report); }));
+  _hooks.push_back(GameClock::onHoldChanged.Add([this](bool frozen, const std::string& reason) {
+    TraceEvent m;
+    m["held"] = frozen;
+    m["reason"] = reason;
+    Emit("pause", m);
+  }));
+  _hooks.push_back(GameClock::onSpeedChanged.Add([this](float speed) { OnSpeed(speed); }));
+  // A speed set before the first frame (the stored one) shows too.
+  if (GameClock::speed() != 1) OnSpeed(GameClock::speed());
+}
+
+void Trace::OnSpeed(float speed) {
+  TraceEvent m;
+  m["factor"] = speed;
+  Emit("speed", m);
 }
 
 void Trace::Stop() {

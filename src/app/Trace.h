@@ -71,6 +71,7 @@ class Trace {
   void OnActive(GameObject& g, bool active);
   void OnSound(const std::string& id);
   void OnReport(const nlohmann::json& report);
+  void OnSpeed(float speed);
 
   std::ofstream _file;
   std::string _path;

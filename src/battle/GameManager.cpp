@@ -7,9 +7,9 @@
 #include "attacks/CardDeckAnimator.h"
 #include "enemies/EnemyBehaviour.h"
 #include "platform/Analytics.h"
-#include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/GameClock.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Settings.h"
@@ -182,20 +182,16 @@ void GameManager::AwardGold(int) {
 
 // ------------------------------------------------------------------ pause
 
+// The nesting count lives in the game clock, beside the player's own pause.
 void GameManager::PauseGameForRoguelike() {
-  if (_pauseDepth++ != 0) return;
-  for (auto& deck : cardDeckAnimators)
-    if (deck) deck->PauseFiring();
-  Time::timeScale = 0;
-  AudioSystem::SetPaused(true);
+  if (GameClock::rulePauseDepth() == 0)
+    for (auto& deck : cardDeckAnimators)
+      if (deck) deck->PauseFiring();
+  GameClock::PushRulePause();
 }
 
 void GameManager::ResumeGameAfterRoguelike() {
-  int before = _pauseDepth;
-  _pauseDepth = std::max(0, _pauseDepth - 1);
-  if (before > 1) return;
-  Time::timeScale = 1;
-  AudioSystem::SetPaused(false);
+  if (!GameClock::PopRulePause()) return;
   for (auto& deck : cardDeckAnimators)
     if (deck && deck->gameObject()->activeInHierarchy()) deck->ResumeFiring();
 }
@@ -205,8 +201,7 @@ void GameManager::ResumeGameAfterRoguelike() {
 Routine GameManager::LoseSequence() {
   co_await WaitRealSeconds(2);
   Log::Info("[GameManager] Player has lost the level.");
-  Time::timeScale = 0;
-  AudioSystem::SetPaused(true);
+  GameClock::StopTime();
   if (uIManager) uIManager->AnimatePanel(uIManager->loseBoard.get(), true);
   SetEnabled(false);
   Analytics::GameFinished(false, 30, keys::NextLevelIndex.Get());
@@ -217,8 +212,7 @@ Routine GameManager::WinSequence() {
   BumpNextLevelIndexAfterWin();
   co_await WaitRealSeconds(2);
   Analytics::GameFinished(true, 50, keys::NextLevelIndex.Get());
-  Time::timeScale = 0;
-  AudioSystem::SetPaused(true);
+  GameClock::StopTime();
   if (uIManager) uIManager->AnimatePanel(uIManager->winBoard.get(), true);
   AwardGold(0);
 }

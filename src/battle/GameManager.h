@@ -7,6 +7,7 @@
 
 #include "battle/LevelData.h"
 #include "battle/StoredKeys.h"
+#include "platform/GameClock.h"
 #include "platform/Object.h"
 #include "platform/Routine.h"
 
@@ -82,7 +83,7 @@ class GameManager final : public Behaviour<GameManager> {
   int currentLevelIndex() const { return _currentLevelIndex; }
   int totalKills() const { return _totalKills; }
   int totalEnemies() const { return _totalEnemies; }
-  int pauseDepth() const { return _pauseDepth; }
+  int pauseDepth() const { return GameClock::rulePauseDepth(); }
   bool loseStarted() const { return _loseStarted; }
   bool winStarted() const { return _winStarted; }
   const std::vector<int>& waveCountsDeclared() const { return _waveCountsDeclared; }
@@ -111,7 +112,6 @@ class GameManager final : public Behaviour<GameManager> {
 
   std::vector<Wave> _waves;  // the level in play; the roguelike choice fills its options in place
   int _currentLevelIndex = 0;
-  int _pauseDepth = 0;
   bool _loseStarted = false;
   bool _winStarted = false;  // the first of win and lose to start is the outcome
   std::vector<Ref<GameObject>> _waveRoots;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/GameClock.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Physics2D.h"
@@ -110,7 +111,8 @@ void Engine::Init() {
   _templates = std::make_unique<Scene>("Templates", -1, false);
   Time::deltaTime = Time::unscaledDeltaTime = 0;
   Time::time = Time::unscaledTime = Time::fixedTime = 0;
-  Time::timeScale = 1;
+  Time::realTime = 0;
+  GameClock::Reset();
   Time::frameCount = 0;
   _fixedAccumulator = 0;
   _quit = false;
@@ -199,7 +201,7 @@ void Engine::CompactComponents() {
 }
 
 // Start pass: components created during this pass start next frame.
-void Engine::RunStarts() {
+void Engine::RunStarts(bool (*allowed)(const Component*)) {
   // In creation order; components that cannot start yet (inactive, disabled)
   // stay pending, and ones registered during this pass wait for the next.
   size_t n = _pendingStart.size();
@@ -207,7 +209,7 @@ void Engine::RunStarts() {
   for (size_t i = 0; i < n; ++i) {
     Component* c = _pendingStart[i].get();
     if (!c || c->_started) continue;
-    if (!c->_awoken || !c->isActiveAndEnabled()) {
+    if (!c->_awoken || !c->isActiveAndEnabled() || (allowed && !allowed(c))) {
       _pendingStart[keep++] = _pendingStart[i];
       continue;
     }
@@ -250,10 +252,44 @@ void Engine::StepSeconds(float seconds, float dt) {
   StepFrames(frames, dt);
 }
 
+void Engine::StepFrozen(float realDelta) {
+  // The game world stands: no clock, frame count, fixed step, routine or
+  // delayed destroy moves. Only what runs while paused gets its passes, with
+  // real time for its tweens.
+  Time::unscaledDeltaTime = realDelta;
+  Time::deltaTime = 0;
+  if (pollInput) pollInput();
+  if (uiDispatch) uiDispatch();
+  auto exempt = [](const Component* c) { return GameClock::RunsWhilePaused(c->gameObject()); };
+  RunStarts(exempt);
+  for (int phase : {1, 2}) {
+    const auto& list = _updaters[phase];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = list[i];
+      if (!c || !c->_started || !c->isActiveAndEnabled() || !exempt(c)) continue;
+      if (phase == 1)
+        c->Update();
+      else
+        c->LateUpdate();
+    }
+    if (phase == 1)
+      Tweens::UpdateWhilePaused(realDelta, [](const GameObject* g) { return GameClock::RunsWhilePaused(g); });
+  }
+  if (render) render();
+  FlushDestroyQueue();
+  Input::BeginFrame();
+}
+
 void Engine::Step(float realDelta) {
+  Time::realTime += realDelta;
+  if (GameClock::frozen()) {
+    StepFrozen(realDelta);
+    return;
+  }
   ++Time::frameCount;
   Time::unscaledDeltaTime = realDelta;
-  Time::deltaTime = realDelta * Time::timeScale;
+  Time::deltaTime = realDelta * Time::timeScale * GameClock::speed();
   Time::unscaledTime += realDelta;
   Time::time += Time::deltaTime;
 
@@ -434,6 +470,7 @@ void Engine::FlushDestroyQueue() {
     _scene->DestroyAllNow();
     _scene = std::make_unique<Scene>(e->name, e->index, true);
     _fixedAccumulator = 0;
+    GameClock::OnSceneLoad();
     e->builder(*_scene);
     if (SceneManager::onSceneLoaded) SceneManager::onSceneLoaded(*_scene);
   }
@@ -499,6 +536,7 @@ GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Sc
   GameObject* g = owned.get();
   g->SetTag(src->tag());
   g->layer = src->layer;
+  g->runsWhilePaused = src->runsWhilePaused;
   g->_activeSelf = src->_activeSelf;
   g->_scene = scene;
   st.map[CloneState::Key(src->instanceId())] = g;

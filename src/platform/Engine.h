@@ -17,8 +17,12 @@ struct Time {
   static inline float fixedDeltaTime = 0.02f;
   static inline float fixedUnscaledDeltaTime = 0.02f;
   static inline float timeScale = 1;
-  static inline double time = 0;          // scaled seconds since the engine started
-  static inline double unscaledTime = 0;  // real seconds since the engine started
+  static inline double time = 0;  // scaled seconds since the engine started
+  // Real seconds the game world has run since the engine started: it stands
+  // while the player holds the game (GameClock), like every game clock.
+  static inline double unscaledTime = 0;
+  // Wall seconds since the engine started, holds included (scripts, limits).
+  static inline double realTime = 0;
   static inline double fixedTime = 0;
   static inline long frameCount = 0;
   static inline bool inFixedStep = false;
@@ -116,7 +120,8 @@ class Engine {
   static const std::vector<Component*>& allComponents() { return _components; }
 
  private:
-  static void RunStarts();
+  static void RunStarts(bool (*allowed)(const Component*) = nullptr);
+  static void StepFrozen(float realDelta);
   static void RunUpdates(int phase);
   static void CompactComponents();
   static inline std::unique_ptr<Scene> _scene;

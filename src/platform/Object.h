@@ -419,6 +419,8 @@ class GameObject final : public Object {
 
   std::string name;
   int layer = 0;
+  // Keeps this subtree running while the player holds the game (GameClock).
+  bool runsWhilePaused = false;
   const std::string& tag() const { return _tag; }
   void SetTag(std::string tag);
   bool CompareTag(std::string_view t) const { return _tag == t; }

@@ -547,6 +547,21 @@ void Tweens::Update(float scaledDt, float realDt) {
   Compact();
 }
 
+void Tweens::UpdateWhilePaused(float realDt, bool (*runs)(const GameObject*)) {
+  if (gPool.walking) return;
+  gPool.walking = true;
+  const size_t n = gPool.active.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t slot = gPool.active[i];
+    const TweenState& s = gPool.Hot(slot);
+    // A tween without a target belongs to nobody that runs while paused.
+    if (!(s.flags & kAlive) || !(s.flags & kHasTarget) || !runs(s.target.get())) continue;
+    Advance(slot, 0, realDt);
+  }
+  gPool.walking = false;
+  Compact();
+}
+
 void Tweens::Clear() {
   if (gPool.walking) {
     for (uint32_t slot : gPool.active)

@@ -105,6 +105,9 @@ class Tweens {
 
   // Frame step 4, and the engine reset.
   static void Update(float scaledDt, float realDt);
+  // While the player holds the game: only tweens on objects for which `runs`
+  // holds advance, on real time (scaled ones stand).
+  static void UpdateWhilePaused(float realDt, bool (*runs)(const GameObject*));
   static void Clear();
 };
 

@@ -7,9 +7,9 @@
 #include "battle/GameManager.h"
 #include "battle/TweenRef.h"
 #include "data/SceneTable.h"
-#include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
+#include "platform/GameClock.h"
 #include "platform/Log.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/SpriteRenderer.h"
@@ -161,8 +161,7 @@ void UIManager::DisableSlotsWithoutImage() {
 // ------------------------------------------------------------------ buttons
 
 void UIManager::OnClickContinue() {
-  Time::timeScale = 1;
-  AudioSystem::SetPaused(false);
+  GameClock::RunTime();
   for (GameObject* b : {winBoard.get(), loseBoard.get(), roguelikeBoard.get()})
     if (b) b->SetActive(false);
   LoadScene(SceneId::Lobby);

@@ -3,6 +3,7 @@
 #include "battle/GameManager.h"
 #include "battle/StoredKeys.h"
 #include "platform/Engine.h"
+#include "platform/GameClock.h"
 #include "platform/Random.h"
 #include "platform/Settings.h"
 #include "platform/anim/Animator.h"
@@ -200,7 +201,7 @@ Routine TetrisWeaponManager::WaitForAnimation() {
   while (anim && anim->GetCurrentAnimatorStateInfo(0).name != "TetrisDown") co_await WaitFrame();
   while (anim && anim->GetCurrentAnimatorStateInfo(0).normalizedTime < 1) co_await WaitFrame();
   isTetrisScene = true;
-  Time::timeScale = 1;
+  GameClock::SetTimeScale(1);
   if (randomWeaponSpawner) randomWeaponSpawner->GetPossforWeapons();
 }
 
