@@ -161,11 +161,49 @@ SqliteSettingsStore::ReadResult SqliteSettingsStore::ReadAll(std::map<std::strin
     return ReadResult::NotSettings;
   }
 
-  rc = sqlite3_prepare_v2(_db, "SELECT key, type, value FROM settings", -1, &st, nullptr);
-  if (rc != SQLITE_OK) {
-    error = sqlite3_errmsg(_db);
-    return IsNotSettingsCode(rc) ? ReadResult::NotSettings : ReadResult::Failed;
+  // Damage that every read passes can still hide wrong values: check the
+  // whole file once at open.
+  if (std::string why; !QuickCheck(why)) {
+    error = "it fails the integrity check: " + why;
+    Salvage(out);
+    return ReadResult::Damaged;
   }
+  rc = ReadRows("SELECT key, type, value FROM settings", out);
+  if (rc != SQLITE_DONE) {
+    error = sqlite3_errmsg(_db);
+    if (!IsNotSettingsCode(rc)) {
+      out.clear();
+      return ReadResult::Failed;
+    }
+    Salvage(out);
+    return ReadResult::Damaged;
+  }
+  return ReadResult::Ok;
+}
+
+bool SqliteSettingsStore::QuickCheck(std::string& why) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(_db, "PRAGMA integrity_check(5)", -1, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    why = sqlite3_errmsg(_db);
+    return false;
+  }
+  std::string found;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    const unsigned char* t = sqlite3_column_text(st, 0);
+    std::string line(t ? reinterpret_cast<const char*>(t) : "");
+    if (line != "ok") found += (found.empty() ? "" : "; ") + line;
+  }
+  if (rc != SQLITE_DONE && found.empty()) found = sqlite3_errmsg(_db);
+  sqlite3_finalize(st);
+  why = found;
+  return found.empty();
+}
+
+int SqliteSettingsStore::ReadRows(const char* sql, std::map<std::string, SettingValue>& out) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(_db, sql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) return rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const unsigned char* k = sqlite3_column_text(st, 0);
     const unsigned char* t = sqlite3_column_text(st, 1);
@@ -190,12 +228,15 @@ SqliteSettingsStore::ReadResult SqliteSettingsStore::ReadAll(std::map<std::strin
         fmt::format("Settings: ignoring key '{}' in '{}': its value does not fit type {}", key, _path, type));
   }
   sqlite3_finalize(st);
-  if (rc != SQLITE_DONE) {
-    error = sqlite3_errmsg(_db);
-    out.clear();
-    return IsNotSettingsCode(rc) ? ReadResult::NotSettings : ReadResult::Failed;
-  }
-  return ReadResult::Ok;
+  return rc;
+}
+
+void SqliteSettingsStore::Salvage(std::map<std::string, SettingValue>& out) {
+  out.clear();
+  // A scan stops at the first damaged page; from the other end it reaches
+  // the rows behind it.
+  ReadRows("SELECT key, type, value FROM settings ORDER BY key", out);
+  ReadRows("SELECT key, type, value FROM settings ORDER BY key DESC", out);
 }
 
 bool SqliteSettingsStore::MoveAside(std::string& error) {
@@ -239,11 +280,20 @@ bool SqliteSettingsStore::Load(std::map<std::string, SettingValue>& out, std::st
     return false;
   }
   Close();
+  std::map<std::string, SettingValue> carried;
+  if (r == ReadResult::Damaged) carried.swap(out);
   if (!MoveAside(error)) return false;
-  Log::Error(
-      fmt::format("Settings: '{}' is not a readable settings database ({}); moved it to '{}' and started "
-                  "fresh settings",
-                  _path, why, _movedAside));
+  if (r == ReadResult::Damaged)
+    Log::Error(
+        fmt::format("Settings: '{}' is damaged ({}); moved it to '{}' and carried the {} settings that could "
+                    "still be read "
+                    "into a fresh store",
+                    _path, why, _movedAside, carried.size()));
+  else
+    Log::Error(
+        fmt::format("Settings: '{}' is not a readable settings database ({}); moved it to '{}' and started "
+                    "fresh settings",
+                    _path, why, _movedAside));
   if (!Open(error)) return false;
   r = ReadAll(out, why);
   if (r != ReadResult::Ok) {
@@ -251,7 +301,13 @@ bool SqliteSettingsStore::Load(std::map<std::string, SettingValue>& out, std::st
     Close();
     return false;
   }
-  return Ready(error);
+  if (!Ready(error)) return false;
+  if (carried.empty()) return true;
+  std::vector<SettingChange> changes;
+  for (auto& [key, value] : carried) changes.push_back({key, value});
+  if (!Commit(changes, error)) return false;
+  out = std::move(carried);
+  return true;
 }
 
 bool SqliteSettingsStore::Ready(std::string& error) {

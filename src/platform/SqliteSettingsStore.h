@@ -13,6 +13,8 @@ namespace gk {
 
 // settings.sqlite3. A file that is not a readable settings database is moved
 // aside to "<path>.broken-<unix time>" (never deleted) and a fresh one started.
+// A damaged one, failing its integrity check, is moved aside the same way and
+// the rows that can still be read are carried into the fresh one.
 class SqliteSettingsStore : public SettingsStore {
  public:
   explicit SqliteSettingsStore(std::string path);
@@ -33,10 +35,16 @@ class SqliteSettingsStore : public SettingsStore {
       "('int','float','string')), value NOT NULL) WITHOUT ROWID";
 
  private:
-  enum class ReadResult { Ok, NotSettings, Failed };
+  // Damaged: a settings database that fails its check; the rows that can
+  // still be read come back with it.
+  enum class ReadResult { Ok, NotSettings, Damaged, Failed };
   bool Open(std::string& error);
   void Close();
   ReadResult ReadAll(std::map<std::string, SettingValue>& out, std::string& error);
+  bool QuickCheck(std::string& why);
+  // Adds the rows `sql` reads to `out`; the SQLite code that ended the scan.
+  int ReadRows(const char* sql, std::map<std::string, SettingValue>& out);
+  void Salvage(std::map<std::string, SettingValue>& out);
   bool MoveAside(std::string& error);
   bool Exec(const char* sql, std::string& error);
   bool Prepare(std::string& error);
