@@ -3,12 +3,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/AppLoop.h"
 #include "app/CommandLine.h"
+#include "app/Recording.h"
 #include "app/Signals.h"
 #include "data/ContentCheck.h"
 #include "platform/Analytics.h"
@@ -31,6 +34,33 @@ namespace {
 
 void Fail(const std::string& msg) { std::fprintf(stderr, "gridkeep: %s\n", msg.c_str()); }
 
+// Reads and checks the recording to replay; false with the fault printed (exit 2).
+bool LoadReplay(const std::string& path, const std::string& contentDir, Recording& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  if (!in.good() && !in.eof()) {
+    Fail("cannot read the recording " + path);
+    return false;
+  }
+  if (!ParseRecording(bytes, out, error)) {
+    Fail("cannot replay " + path + ": " + error);
+    return false;
+  }
+  if (!RecordingFits(out.header, contentDir, error)) {
+    Fail("cannot replay " + path + ": " + error);
+    return false;
+  }
+  if (out.frames.empty()) {
+    Fail("cannot replay " + path + ": it holds no frames");
+    return false;
+  }
+  if (out.cutShort || !out.exitCode)
+    std::fprintf(stderr, "gridkeep: the recorded run did not end cleanly; replaying its %zu frames\n",
+                 out.frames.size());
+  return true;
+}
+
 // Everything the program opens in the data dir; a failure here is exit 4.
 bool OpenDataDir(const AppOptions& opts, std::string& dataDir) {
   dataDir = opts.dataDir.empty() ? DefaultDataDir() : opts.dataDir;
@@ -45,6 +75,9 @@ bool OpenDataDir(const AppOptions& opts, std::string& dataDir) {
   }
   namespace fs = std::filesystem;
   Log::OpenFile((fs::path(dataDir) / "gridkeep.log").string());
+  // A replay plays on the stored settings it recorded and leaves the real
+  // ones, and the analytics file, alone.
+  if (!opts.replay.empty()) return true;
   if (!Settings::Use(CreateSettingsStore(dataDir))) {
     Fail("cannot open the settings store in " + dataDir);
     return false;
@@ -79,6 +112,18 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
     RegisterContentValidators();
     exitCode = RunContentCheck();
     return nullptr;
+  }
+
+  Recording replay;
+  if (!opts.replay.empty()) {
+    if (!LoadReplay(opts.replay, opts.contentDir, replay)) {
+      exitCode = 2;
+      return nullptr;
+    }
+    opts.seed = replay.header.seed;
+    opts.scene = replay.header.scene;
+    opts.windowWidth = replay.header.width;
+    opts.windowHeight = replay.header.height;
   }
 
   std::string dataDir;
@@ -121,6 +166,7 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
   AudioSystem::LoadRecipes(opts.contentDir);
   Renderer::Install(backend);
 
+  if (!opts.replay.empty()) Settings::Use(std::make_unique<MemorySettingsStore>(replay.header.settings));
   app->runner = std::make_unique<AppLoop>(opts, *backend);
   auto stop = [&](int code) {
     Engine::Shutdown();
@@ -132,11 +178,30 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
     exitCode = code;
     return nullptr;
   };
+  std::string first = opts.scene.empty() ? DefaultSceneName() : opts.scene;
+  if (!opts.replay.empty()) app->runner->UseSource(std::make_unique<ReplayPlayer>(std::move(replay)));
+  if (!opts.record.empty()) {
+    RecordingHeader h;
+    h.version = GRIDKEEP_VERSION;
+    h.content = ContentFingerprint(opts.contentDir);
+    h.seed = seed;
+    h.scene = first;
+    h.width = Screen::width;
+    h.height = Screen::height;
+    std::string error;
+    if (!Settings::store().Load(h.settings, error))
+      Log::Warning("The recording starts without the stored settings: " + error);
+    auto recorder = std::make_unique<Recorder>();
+    if (!recorder->Open(opts.record, h, message)) {
+      Fail(message);
+      return stop(5);
+    }
+    app->runner->UseRecorder(std::move(recorder));
+  }
   if (!app->runner->Prepare(message)) {
     Fail(message);
     return stop(5);
   }
-  std::string first = opts.scene.empty() ? DefaultSceneName() : opts.scene;
   if (!SceneManager::LoadSceneNow(first)) {
     std::string names;
     for (auto& n : SceneManager::SceneNames()) names += (names.empty() ? "" : ", ") + n;

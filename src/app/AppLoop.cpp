@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/Script.h"
@@ -51,17 +52,26 @@ bool AppLoop::Prepare(std::string& error) {
 void AppLoop::PollInput() {
   std::vector<InputEvent> events;
   _backend.PollEvents(events);
+  const bool replaying = _source && _source->EndsRun();
   for (const InputEvent& e : events) {
+    // A replay plays the recorded player; the one at the window may only close it.
+    if (replaying) {
+      if (e.type == InputEvent::Type::Quit) Engine::Quit();
+      continue;
+    }
     switch (e.type) {
       case InputEvent::Type::Quit:
+        if (_recorder) _recorder->Note(RecordedInput::Kind::Quit);
         Engine::Quit();
         break;
       case InputEvent::Type::FocusLost:
+        if (_recorder) _recorder->Note(RecordedInput::Kind::FocusLost);
         // A phone game may be killed once it is in the background.
         AudioSystem::SetFocusPaused(true);
         Settings::Flush();
         break;
       case InputEvent::Type::FocusGained:
+        if (_recorder) _recorder->Note(RecordedInput::Kind::FocusGained);
         AudioSystem::SetFocusPaused(false);
         break;
       case InputEvent::Type::KeyDown:
@@ -73,12 +83,15 @@ void AppLoop::PollInput() {
         break;
     }
   }
+  if (_source) _source->Poll();
+  // Written before the frame runs, so a crash in it still leaves it replayable.
+  if (_recorder) _recorder->EndFrame(_frameDt);
 }
 
 bool AppLoop::LimitReached() const {
   if (_opts.frames && _frames >= *_opts.frames) return true;
   if (_opts.seconds && Time::realTime + 1e-9 >= *_opts.seconds) return true;
-  if (_opts.headless && !_opts.frames && !_opts.seconds && _opts.script.empty() &&
+  if (_opts.headless && !_opts.frames && !_opts.seconds && !_source &&
       Time::realTime >= kDefaultHeadlessSeconds)
     return true;
   return false;
@@ -98,12 +111,18 @@ void AppLoop::Begin() {
 
 bool AppLoop::Tick(float dt) {
   if (Engine::quitRequested() || LimitReached() || StopSignal()) return false;
+  if (_source)
+    if (std::optional<float> recorded = _source->NextFrameDelta()) dt = *recorded;
+  _frameDt = dt;
   // Scripted input goes in before the frame that sees it.
   if (_source && _source->Advance(Time::realTime - _originReal) == InputSource::State::Failed) {
     Log::Error(_source->error());
     _exitCode = 5;
+    _failure = _source->error();
     return false;
   }
+  // A replay is done once every recorded frame played.
+  if (_source && _source->EndsRun() && _source->state() == InputSource::State::Finished) return false;
   // Headless, nobody looks at frames: draw only the one a screenshot needs.
   // Layout runs in LateUpdate, so skipping the draw changes nothing else.
   if (_opts.headless) {
@@ -127,7 +146,8 @@ bool AppLoop::Tick(float dt) {
   if (_trace) _trace->FlushFile();
   // Headless, the script is the player: its end (after the frame that saw
   // its last input) is the end of the run. A window hands over to the mouse.
-  if (_source && _opts.headless && _source->state() == InputSource::State::Finished) return false;
+  if (_source && (_opts.headless || _source->EndsRun()) && _source->state() == InputSource::State::Finished)
+    return false;
   return true;
 }
 
@@ -163,6 +183,7 @@ int AppLoop::Run() {
 }
 
 void AppLoop::Finish() {
+  if (_recorder) _recorder->Close(_exitCode, _failure);
   // A quit flushes; tracing it here keeps the flush before the quit line.
   if (!Settings::Flush()) {
     Log::Error(SaveNotice::TextFor(Settings::flushError()));

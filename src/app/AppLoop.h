@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/InputSource.h"
+#include "app/Recording.h"
 #include "app/SaveNotice.h"
 #include "app/Trace.h"
 #include "platform/Backend.h"
@@ -22,6 +23,10 @@ class AppLoop {
   // failure (the app exits with 5). Call after Engine::Init and before the
   // first scene loads, so the trace sees it.
   bool Prepare(std::string& error);
+  // Before Prepare: who plays (the bot, a replay) when no script does, and
+  // where the run is recorded.
+  void UseSource(std::unique_ptr<InputSource> source) { _source = std::move(source); }
+  void UseRecorder(std::unique_ptr<Recorder> recorder) { _recorder = std::move(recorder); }
   // Runs until quit, the frame/second limit, or (headless) the end of the
   // script. Returns the exit code: 5 when the script failed, 4 when the last
   // flush failed, 128 + the signal when SIGINT or SIGTERM stopped it.
@@ -52,6 +57,9 @@ class AppLoop {
   Subscription _sourceWatch;
   double _originTime = 0;  // game clock (traces)
   double _originReal = 0;  // wall clock (scripts: they go on while the game is held)
+  std::unique_ptr<Recorder> _recorder;
+  float _frameDt = 0;
+  std::string _failure;  // the input source's fault, when it failed
   std::function<void()> _savedRender;
   bool _begun = false;
   SaveNotice _saveNotice;

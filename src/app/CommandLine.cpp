@@ -89,6 +89,18 @@ CLI::Validator Seconds(double min, bool minIncluded, double max) {
       "");
 }
 
+// A number from 0 to 1.
+CLI::Validator Fraction() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        char* end = nullptr;
+        double v = std::strtod(value.c_str(), &end);
+        if (!value.empty() && end && *end == 0 && std::isfinite(v) && v >= 0 && v <= 1) return "";
+        return "expected a number from 0 to 1, got '" + value + "'";
+      },
+      "");
+}
+
 }  // namespace
 
 void SetVersionDetails(std::string text) { VersionDetails() = std::move(text); }
@@ -120,7 +132,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
   app.add_option("--content-dir", out.contentDir, "Authored content (default: content/ beside the program)")
       ->type_name("DIR")
       ->check(CLI::ExistingDirectory.description(""));
-  app.add_option("--scene", out.scene, "Scene to start, by name or build index")->type_name("NAME|INDEX");
+  auto* sceneOpt =
+      app.add_option("--scene", out.scene, "Scene to start, by name or build index")->type_name("NAME|INDEX");
   auto* framesOpt = app.add_option("--frames", frames, "Quit after N frames")
                         ->type_name("N")
                         ->check(WholeNumber(0, INT_MAX));
@@ -146,11 +159,30 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
       ->type_name("L")
       ->check(CLI::IsMember({"info", "warning", "error"}, CLI::ignore_case).description(""));
   app.add_flag("--check-content", out.checkContent, "Load every content file, report faults and exit");
-  app.add_option("--script", out.script, "Input script to play")
-      ->type_name("FILE")
-      ->check(CLI::ExistingFile.description(""));
+  auto* scriptOpt = app.add_option("--script", out.script, "Input script to play")
+                        ->type_name("FILE")
+                        ->check(CLI::ExistingFile.description(""));
   app.add_option("--trace", out.trace, "Write a trace of the run")->type_name("FILE");
+  auto* recordOpt =
+      app.add_option("--record", out.record, "Record every frame and input of the run")->type_name("FILE");
+  auto* replayOpt =
+      app.add_option("--replay", out.replay, "Play a recording back (same seed, scene and input)")
+          ->type_name("FILE")
+          ->check(CLI::ExistingFile.description(""));
+  auto* autoplayOpt = app.add_flag("--autoplay", out.autoplay, "Let the bot play (pointer events only)");
+  app.add_option("--autoplay-skill", out.autoplaySkill, "How well the bot plays, 0 (weak) to 1 (strong)")
+      ->type_name("S")
+      ->check(Fraction())
+      ->needs(autoplayOpt);
+  app.add_option("--autoplay-levels", out.autoplayLevels,
+                 "Levels the bot plays: Next after a win, Retry after a loss")
+      ->type_name("N")
+      ->check(WholeNumber(1, 1000))
+      ->needs(autoplayOpt);
+  replayOpt->excludes(recordOpt)->excludes(autoplayOpt)->excludes(seedOpt)->excludes(windowOpt);
   app.add_option("--attack", out.attack, "Attack to fire (with --count)")->type_name("NAME");
+  replayOpt->excludes(scriptOpt)->excludes(sceneOpt);
+  autoplayOpt->excludes(scriptOpt);
   auto* countOpt =
       app.add_option("--count", count, "How many times")->type_name("N")->check(WholeNumber(1, INT_MAX));
 

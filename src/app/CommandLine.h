@@ -27,6 +27,11 @@ struct AppOptions {
   bool checkContent = false;
   std::string script;
   std::string trace;
+  std::string record;  // write a recording of the run
+  std::string replay;  // play a recording back
+  bool autoplay = false;
+  double autoplaySkill = 1;  // 0: the weak policy .. 1: the strong one
+  int autoplayLevels = 1;    // levels the bot plays before it quits
   std::string attack;
   std::optional<int> count;
 };

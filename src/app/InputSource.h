@@ -29,6 +29,9 @@ class InputSource {
   // Input fed while the engine polls the devices (a replay puts back what a
   // window delivered there); most sources feed everything in Advance.
   virtual void Poll() {}
+  // Whether the run ends with the source even in a window (a replay), rather
+  // than the player taking over.
+  virtual bool EndsRun() const { return false; }
 };
 
 }  // namespace gk

@@ -39,6 +39,7 @@ void Input::Feed(const InputEvent& e, int outputHeight) {
 
 void Input::SetPointer(float x, float y, bool down) {
   const Vec2 p{x, y};
+  if (onFeed) onFeed({InputFeed::Kind::Pointer, p, down, Key::None});
   if (!(p == _position)) {
     _position = p;
     _events.push_back({PointerEvent::Type::Move, p, 0});
@@ -56,6 +57,7 @@ void Input::SetPointer(float x, float y, bool down) {
 
 void Input::PressKey(Key k) {
   if (!Valid(k)) return;
+  if (onFeed) onFeed({InputFeed::Kind::KeyDown, {}, false, k});
   KeyState& s = _keys[Index(k)];
   if (s.held) return;  // auto-repeat is not a new press
   s.held = s.down = true;
@@ -63,6 +65,7 @@ void Input::PressKey(Key k) {
 
 void Input::ReleaseKey(Key k) {
   if (!Valid(k)) return;
+  if (onFeed) onFeed({InputFeed::Kind::KeyUp, {}, false, k});
   KeyState& s = _keys[Index(k)];
   if (!s.held) return;
   s.held = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/Hook.h"
 #include "platform/Math.h"
 
 namespace gk {
@@ -84,6 +85,15 @@ enum class Key : int {
   Count  // not a key: the size of the key tables
 };
 
+// One change fed to the pointer or the keys, as Input received it (a
+// recorder watches these to play a run back exactly).
+struct InputFeed {
+  enum class Kind : uint8_t { Pointer, KeyDown, KeyUp } kind;
+  Vec2 position;  // Pointer: output pixels, bottom-left origin
+  bool down = false;
+  Key key = Key::None;
+};
+
 // One pointer event of this frame, in arrival order. Position is in output
 // pixels, bottom-left origin (same space as Input::mousePosition()).
 struct PointerEvent {
@@ -119,6 +129,8 @@ class Input {
   static void PointerUp(float x, float y) { SetPointer(x, y, false); }
   static void PressKey(Key k);
   static void ReleaseKey(Key k);
+  // Every SetPointer, PressKey and ReleaseKey call, whoever made it.
+  static inline Hook<const InputFeed&> onFeed;
   // Forgets everything, held buttons included (engine init, focus loss of keys).
   static void Reset();
   static void ReleaseAllKeys();
