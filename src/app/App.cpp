@@ -26,6 +26,7 @@
 #include "platform/Settings.h"
 #include "platform/render/Renderer.h"
 #include "scenes/AttackGallery.h"
+#include "scenes/LobbyScene.h"
 #include "scenes/Scenes.h"
 
 namespace gk {
@@ -160,6 +161,7 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
   Engine::Init();
   RegisterGameScenes();
   if (!opts.attack.empty()) AttackGallery::attack = opts.attack;
+  LobbySceneOptions::devTools = opts.dev;
   if (opts.count) AttackGallery::count = *opts.count;
   AudioSystem::SetBackend(backend);
   AudioSystem::muted = bo.mute;

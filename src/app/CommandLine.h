@@ -25,6 +25,7 @@ struct AppOptions {
   bool mute = false;
   LogLevel logLevel = LogLevel::Info;
   bool checkContent = false;
+  bool dev = false;  // developer tools in the lobby
   std::string script;
   std::string trace;
   std::string record;  // write a recording of the run

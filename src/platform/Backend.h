@@ -160,7 +160,8 @@ struct InputEvent {
     KeyUp,
     Quit,
     FocusLost,
-    FocusGained
+    FocusGained,
+    Wheel  // x, y: notches turned; y > 0 away from the player (content moves down)
   } type;
   float x = 0, y = 0;
   int key = 0;  // gk::Key value

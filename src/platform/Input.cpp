@@ -5,6 +5,7 @@ namespace gk {
 void Input::BeginFrame() {
   _pressedThisFrame = false;
   _releasedThisFrame = false;
+  _scroll = {};
   for (KeyState& k : _keys) k.down = k.up = false;
   _events.clear();
 }
@@ -30,6 +31,9 @@ void Input::Feed(const InputEvent& e, int outputHeight) {
     case InputEvent::Type::FocusLost:
       // The key-up events of keys held while focus goes away never arrive.
       ReleaseAllKeys();
+      break;
+    case InputEvent::Type::Wheel:
+      Scroll({e.x, e.y});
       break;
     case InputEvent::Type::Quit:
     case InputEvent::Type::FocusGained:

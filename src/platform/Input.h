@@ -109,6 +109,8 @@ class Input {
   static bool GetMouseButtonDown(int button) { return button == 0 && _pressedThisFrame; }
   static bool GetMouseButton(int button) { return button == 0 && _held; }
   static bool GetMouseButtonUp(int button) { return button == 0 && _releasedThisFrame; }
+  // Wheel notches turned this frame; y > 0 is away from the player.
+  static Vec2 mouseScrollDelta() { return _scroll; }
   static bool GetKeyDown(Key k) { return Valid(k) && _keys[Index(k)].down; }
   static bool GetKey(Key k) { return Valid(k) && _keys[Index(k)].held; }
   static bool GetKeyUp(Key k) { return Valid(k) && _keys[Index(k)].up; }
@@ -128,6 +130,7 @@ class Input {
   static void PointerMove(float x, float y) { SetPointer(x, y, _held); }
   static void PointerUp(float x, float y) { SetPointer(x, y, false); }
   static void PressKey(Key k);
+  static void Scroll(Vec2 notches) { _scroll = _scroll + notches; }
   static void ReleaseKey(Key k);
   // Every SetPointer, PressKey and ReleaseKey call, whoever made it.
   static inline Hook<const InputFeed&> onFeed;
@@ -143,6 +146,7 @@ class Input {
   static constexpr size_t Index(Key k) { return static_cast<size_t>(k); }
   static inline Vec2 _position;
   static inline bool _held = false;
+  static inline Vec2 _scroll;
   static inline bool _pressedThisFrame = false;
   static inline bool _releasedThisFrame = false;
   static inline std::array<KeyState, static_cast<size_t>(Key::Count)> _keys{};

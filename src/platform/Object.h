@@ -53,6 +53,7 @@ enum PointerEvents : uint32_t {
   kDrop = 64,
   kPointerEnter = 128,
   kPointerExit = 256,
+  kScroll = 512,
 };
 
 class Component : public Object {
@@ -95,6 +96,8 @@ class Component : public Object {
   virtual void OnDrop(PointerEventData&) {}
   virtual void OnPointerEnter(PointerEventData&) {}
   virtual void OnPointerExit(PointerEventData&) {}
+  // The wheel turned over this object; PointerEventData::scrollDelta says how far.
+  virtual void OnScroll(PointerEventData&) {}
 
   // Which of the three passes this kind declares (bits: fixed, update, late),
   // so each pass walks only the components that run code in it and the many

@@ -3,9 +3,11 @@
 #include "content/AttackTemplates.h"
 #include "content/BattleContentCheck.h"
 #include "data/SceneTable.h"
+#include "lobby/LobbyContent.h"
 #include "platform/Engine.h"
 #include "scenes/AttackGallery.h"
 #include "scenes/GameScene.h"
+#include "scenes/LobbyScene.h"
 #include "scenes/UiGallery.h"
 #include "weapongrid/WeaponData.h"
 
@@ -22,6 +24,7 @@ void RegisterGameScenes() {
   // Hero portraits are loaded by resource path, so the names must exist before any scene.
   AttackTemplates::RegisterHeroSpriteResources();
   Register(SceneId::Game, BuildGameScene);
+  Register(SceneId::Lobby, BuildLobbyScene);
   Register(SceneId::UiGallery, BuildUiGallery);
   Register(SceneId::AttackGallery, BuildAttackGallery);
 }
@@ -30,6 +33,7 @@ void RegisterContentValidators() {
   RegisterAttackContentValidator();
   RegisterWeaponContentCheck();
   RegisterBattleContentCheck();
+  RegisterLobbyContentCheck();
 }
 
 }  // namespace gk

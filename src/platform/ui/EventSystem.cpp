@@ -193,6 +193,18 @@ void EventSystem::Process() {
         break;
     }
   }
+  // The wheel goes to the first scroll handler under the pointer.
+  Vec2 wheel = Input::mouseScrollDelta();
+  if ((wheel.x != 0 || wheel.y != 0) && isActiveAndEnabled()) {
+    std::vector<RaycastResult> hits = RaycastAll(Input::mousePosition());
+    if (!hits.empty()) {
+      PointerEventData e = _data;
+      e.position = Input::mousePosition();
+      e.scrollDelta = wheel;
+      e.pointerCurrentRaycast = hits.front();
+      ExecuteHierarchy(hits.front().gameObject.get(), e, kScroll);
+    }
+  }
 }
 
 void EventSystem::Hit(Vec2 p) {

@@ -26,6 +26,7 @@ struct PointerEventData {
   bool dragging = false;
   bool eligibleForClick = false;
   int clickCount = 0;
+  Vec2 scrollDelta;  // wheel notches of this frame (OnScroll)
 
   // The object receiving drag events. A BeginDrag handler may set it to
   // another object (its parent, say); Drag and EndDrag then go there.

@@ -265,6 +265,12 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         out.push_back({T::PointerMove, float(e.motion.x), float(e.motion.y)});
         break;
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        out.push_back({T::Wheel, flip * float(e.wheel.x), flip * float(e.wheel.y)});
+        break;
+      }
       // Fingers arrive normalised to the logical frame; only the first one points.
       case SDL_FINGERDOWN:
         if (_fingerDown) break;
