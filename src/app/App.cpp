@@ -239,6 +239,14 @@ int RunApp(int argc, char** argv) {
   int code = 0;
   std::unique_ptr<AppSession> app = StartApp(argc, argv, code);
   if (!app) return code;
+  if (HostRunsFrames()) {
+    // The host calls back once per frame after this returns; the session lives until the run ends.
+    static std::unique_ptr<AppSession> hosted;
+    hosted = std::move(app);
+    RunHostFrames([](float dt) { return TickApp(*hosted, AppLoop::ClampWallDelta(dt)); },
+                  [] { EndApp(std::move(hosted)); });
+    return 0;
+  }
   app->runner->Run();
   return EndApp(std::move(app));
 }

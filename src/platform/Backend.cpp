@@ -13,7 +13,12 @@ struct AssetPath::Table {
   std::unordered_map<std::string_view, const Entry*> byText;
 };
 
-constinit const AssetPath::Entry AssetPath::kEmpty{};
+// Where std::string cannot be built at compile time (the browser build's
+// library), it is zero-initialised all the same before any constructor runs.
+#if __cpp_lib_constexpr_string >= 201907L
+constinit
+#endif
+    const AssetPath::Entry AssetPath::kEmpty{};
 
 const AssetPath::Entry& AssetPath::Intern(std::string_view s) {
   static auto* table = new Table();  // never freed: handles outlive static teardown

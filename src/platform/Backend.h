@@ -4,6 +4,7 @@
 // output pixels each frame and hands it over; the backend owns images, fonts,
 // audio and the OS event pump. No SDL type appears here.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -225,6 +226,15 @@ struct BackendOptions {
 std::unique_ptr<Backend> CreateBackend(const BackendOptions& opts);
 // Implemented in platform/backend/sdl. Returns nullptr (with a logged error) on failure.
 std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& opts);
+// Implemented in platform/backend/web (the browser build only).
+std::unique_ptr<Backend> CreateWebBackend(const BackendOptions& opts);
+
+// True where the host owns the frame loop (a browser): the program then
+// hands RunHostFrames a tick, called once per animation frame with the wall
+// time since the last one until it returns false, then `done`; and
+// RunHostFrames returns at once. False on the desktop.
+bool HostRunsFrames();
+void RunHostFrames(std::function<bool(float dt)> tick, std::function<void()> done);
 
 }  // namespace gk
 

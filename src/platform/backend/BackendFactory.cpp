@@ -4,9 +4,24 @@
 #include <string>
 
 #include "platform/Backend.h"
+
+#if defined(__EMSCRIPTEN__)
+#include "platform/backend/web/WebSettingsStore.h"
+#else
 #include "platform/SqliteSettingsStore.h"
+#endif
 
 namespace gk {
+
+#if defined(__EMSCRIPTEN__)
+
+std::unique_ptr<Backend> CreateBackend(const BackendOptions& opts) { return CreateWebBackend(opts); }
+
+std::unique_ptr<SettingsStore> CreateSettingsStore(const std::string&) {
+  return std::make_unique<WebSettingsStore>();
+}
+
+#else
 
 std::unique_ptr<Backend> CreateBackend(const BackendOptions& opts) { return CreateSdlBackend(opts); }
 
@@ -14,5 +29,10 @@ std::unique_ptr<SettingsStore> CreateSettingsStore(const std::string& dataDir) {
   return std::make_unique<SqliteSettingsStore>(
       (std::filesystem::path(dataDir) / "settings.sqlite3").string());
 }
+
+bool HostRunsFrames() { return false; }
+void RunHostFrames(std::function<bool(float)>, std::function<void()>) {}
+
+#endif
 
 }  // namespace gk

@@ -1,0 +1,236 @@
+// The page around the game: canvas sizing, loading bar, pointer input, Web
+// Audio and the sprites decoded before the game starts. The wasm side calls
+// the Module.gk* functions (src/platform/backend/web).
+'use strict';
+(function () {
+  const canvas = document.getElementById('game');
+  const ctx = canvas.getContext('2d', {alpha: false});
+  const loading = document.getElementById('loading');
+  const statusText = document.getElementById('status');
+  const fill = document.getElementById('fill');
+  const params = new URLSearchParams(location.search);
+  const started = performance.now();
+
+  // Input events as the engine's InputEvent types: 0 down, 1 up, 2 move, 3 key down, 4 key up, 6 focus lost, 7 focus gained.
+  const queue = [];
+  let logicalW = 540, logicalH = 960;
+  let active = null;  // the one pointer that points
+
+  function progress(done, text) {
+    fill.style.width = Math.round(Math.max(0, Math.min(1, done)) * 100) + '%';
+    if (text) statusText.textContent = text;
+  }
+
+  function fail(text) {
+    loading.classList.add('failed');
+    loading.style.display = 'flex';
+    statusText.textContent = text;
+  }
+
+  function fit() {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    const s = Math.min(vw / logicalW, vh / logicalH);
+    canvas.style.width = Math.floor(logicalW * s) + 'px';
+    canvas.style.height = Math.floor(logicalH * s) + 'px';
+    return s;
+  }
+  window.addEventListener('resize', fit);
+
+  function logical(e) {
+    const r = canvas.getBoundingClientRect();
+    return [(e.clientX - r.left) / r.width * logicalW, (e.clientY - r.top) / r.height * logicalH];
+  }
+
+  // Browsers start audio only from a user gesture.
+  let audio = null;
+  const clips = new Map();
+  let audioPaused = false;
+  function unlockAudio() {
+    if (!audio) {
+      const AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return;
+      audio = new AC();
+      for (const [id, c] of clips) if (!c.buffer) makeBuffer(id, c);
+    }
+    if (!audioPaused && audio.state !== 'running') audio.resume();
+  }
+  function makeBuffer(id, c) {
+    const b = audio.createBuffer(1, c.pcm.length, c.rate);
+    const ch = b.getChannelData(0);
+    for (let i = 0; i < c.pcm.length; ++i) ch[i] = c.pcm[i] / 32768;
+    c.buffer = b;
+  }
+
+  canvas.addEventListener('pointerdown', (e) => {
+    unlockAudio();
+    if (active !== null) return;
+    active = e.pointerId;
+    canvas.setPointerCapture(e.pointerId);
+    queue.push(0, ...logical(e), 0);
+    e.preventDefault();
+  });
+  canvas.addEventListener('pointermove', (e) => {
+    if (e.pointerId === active || (active === null && e.pointerType === 'mouse')) queue.push(2, ...logical(e), 0);
+  });
+  const up = (e) => {
+    if (e.pointerId !== active) return;
+    active = null;
+    queue.push(1, ...logical(e), 0);
+  };
+  canvas.addEventListener('pointerup', up);
+  canvas.addEventListener('pointercancel', up);
+  // No page scroll, zoom or long-press menu.
+  for (const t of ['touchstart', 'touchmove', 'gesturestart', 'dblclick', 'contextmenu'])
+    document.addEventListener(t, (e) => e.preventDefault(), {passive: false});
+
+  const keys = {' ': 1, Escape: 2, Enter: 3, Backspace: 4, ArrowLeft: 13, ArrowRight: 14, ArrowUp: 15, ArrowDown: 16};
+  for (const [type, code] of [['keydown', 3], ['keyup', 4]])
+    window.addEventListener(type, (e) => {
+      if (e.repeat || !(e.key in keys)) return;
+      queue.push(code, 0, 0, keys[e.key]);
+    });
+
+  // A phone may close a tab in the background without warning: progress is
+  // flushed at once, not on the next frame (there is none while hidden).
+  let hidden = false;
+  function hide() {
+    if (hidden) return;
+    hidden = true;
+    if (Module.calledRun && Module._gk_page_hidden) Module._gk_page_hidden();
+    queue.push(6, 0, 0, 0);
+  }
+  function show() {
+    if (!hidden) return;
+    hidden = false;
+    queue.push(7, 0, 0, 0);
+  }
+  document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
+  window.addEventListener('pagehide', hide);
+  window.addEventListener('pageshow', () => { if (!document.hidden) show(); });
+
+  // Every sprite, decoded by the browser once, drawn at any size later.
+  async function decodeSprites() {
+    const FS = Module.FS, files = [];
+    (function walk(dir) {
+      for (const name of FS.readdir(dir)) {
+        if (name === '.' || name === '..') continue;
+        const path = dir + '/' + name;
+        if (FS.isDir(FS.stat(path).mode)) walk(path);
+        else if (/\.(svg|png)$/i.test(name)) files.push(path);
+      }
+    })('/content/sprites');
+    let done = 0;
+    await Promise.all(files.map(async (path) => {
+      const type = /\.svg$/i.test(path) ? 'image/svg+xml' : 'image/png';
+      const url = URL.createObjectURL(new Blob([FS.readFile(path)], {type}));
+      const img = new Image();
+      img.src = url;
+      try {
+        await img.decode();
+        Module.gkImages.set(path, img);
+      } catch (err) {
+        console.warn('Cannot decode ' + path);  // the game logs it as missing
+      }
+      progress(0.8 + 0.2 * (++done / files.length), 'Preparing sprites…');
+    }));
+  }
+
+  async function args() {
+    const a = ['--data-dir', '/data', '--content-dir', '/content'];
+    for (const name of ['seed', 'scene', 'log-level'])
+      if (params.has(name)) a.push('--' + name, params.get(name));
+    if (params.has('mute')) a.push('--mute');
+    if (params.has('script')) {
+      // The same input scripts as --script on the desktop.
+      const r = await fetch(params.get('script'));
+      if (!r.ok) throw new Error('cannot load the script ' + params.get('script'));
+      Module.FS.writeFile('/script.jsonl', new Uint8Array(await r.arrayBuffer()));
+      a.push('--script', '/script.jsonl');
+    }
+    if (params.has('trace')) a.push('--trace', '/data/trace.jsonl');
+    return a;
+  }
+
+  window.Module = {
+    canvas,
+    gkImages: new Map(),
+    gkStats: {startMs: started, firstFrameMs: null, frames: 0, tickMs: []},
+    print: (t) => console.log(t),
+    // The game's log lines name their level first.
+    printErr: (t) => (/^error:/.test(t) ? console.error(t) : /^warning:/.test(t) ? console.warn(t) : console.log(t)),
+    setStatus: (t) => {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(t || '');
+      if (m) progress(0.8 * (+m[1] / +m[2]), 'Loading…');
+    },
+    onAbort: (what) => fail('The game stopped: ' + what),
+    onRuntimeInitialized: async () => {
+      try {
+        progress(0.8, 'Preparing sprites…');
+        await decodeSprites();
+        const a = await args();
+        Module.callMain(a);
+      } catch (err) {
+        console.error(err);
+        fail('The game could not start: ' + err.message);
+      }
+    },
+    gkCanvasWant: (w, h, scalePtr) => {
+      logicalW = w, logicalH = h;
+      const css = fit();
+      const max = params.has('maxscale') ? +params.get('maxscale') : 4;
+      HEAPF32[scalePtr >> 2] = Math.min(max, css * (window.devicePixelRatio || 1));
+      return 0;
+    },
+    gkPresent: (ptr, w, h) => {
+      if (canvas.width !== w || canvas.height !== h) {
+        canvas.width = w;
+        canvas.height = h;
+      }
+      ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h), 0, 0);
+    },
+    gkFirstFrame: () => {
+      Module.gkStats.firstFrameMs = performance.now();
+      loading.style.display = 'none';
+    },
+    gkFrame: (ms) => {
+      const s = Module.gkStats;
+      ++s.frames;
+      if (s.tickMs.length < 100000) s.tickMs.push(ms);
+    },
+    gkDrainInput: (out, max) => {
+      const n = Math.min(max, queue.length / 4);
+      for (let i = 0; i < n * 4; ++i) HEAPF32[(out >> 2) + i] = queue[i];
+      queue.splice(0, n * 4);
+      return n;
+    },
+    gkAudioLoad: (id, pcm, rate) => {
+      const c = {pcm: Int16Array.from(pcm), rate, buffer: null};
+      clips.set(id, c);
+      if (audio) makeBuffer(id, c);
+    },
+    gkAudioPlay: (id, volume) => {
+      const c = clips.get(id);
+      if (!audio || audioPaused || audio.state !== 'running' || !c || !c.buffer) return;
+      const src = audio.createBufferSource();
+      const gain = audio.createGain();
+      gain.gain.value = volume;
+      src.buffer = c.buffer;
+      src.connect(gain).connect(audio.destination);
+      src.start();
+    },
+    gkAudioPause: (paused) => {
+      audioPaused = paused;
+      if (audio) paused ? audio.suspend() : audio.resume();
+    },
+    // Tests: the trace of a run started with ?trace=1.
+    gkReadTrace: () => {
+      try {
+        return Module.FS.readFile('/data/trace.jsonl', {encoding: 'utf8'});
+      } catch (err) {
+        return '';
+      }
+    },
+  };
+  fit();
+  window.addEventListener('error', (e) => fail('The game could not start: ' + e.message));
+})();
