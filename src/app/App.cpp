@@ -28,6 +28,7 @@
 #include "scenes/AttackGallery.h"
 #include "scenes/LobbyScene.h"
 #include "scenes/Scenes.h"
+#include "ui/PlayerSettings.h"
 
 namespace gk {
 
@@ -166,6 +167,7 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
   AudioSystem::SetBackend(backend);
   AudioSystem::muted = bo.mute;
   AudioSystem::LoadRecipes(opts.contentDir);
+  PlayerSettings::Install();
   Renderer::Install(backend);
 
   if (!opts.replay.empty()) Settings::Use(std::make_unique<MemorySettingsStore>(replay.header.settings));

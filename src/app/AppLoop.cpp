@@ -131,6 +131,7 @@ bool AppLoop::Tick(float dt) {
     Engine::render = shotDue ? _savedRender : nullptr;
   }
   Engine::Step(dt);
+  AudioSystem::Update(dt);
   ++_frames;
   _saveNotice.Update();
   if (!_opts.screenshot.empty() && !_screenshotDone) {

@@ -19,6 +19,14 @@ struct IntKey {
   bool Exists() const { return Settings::HasKey(name); }
 };
 
+struct FloatKey {
+  const char* name;
+  float def;
+  float Get() const { return Settings::GetFloat(name, def); }
+  void Set(float v) const { Settings::SetFloat(name, v); }
+  bool Exists() const { return Settings::HasKey(name); }
+};
+
 struct StringKey {
   const char* name;
   bool Exists() const { return Settings::HasKey(name); }
@@ -43,6 +51,22 @@ inline constexpr StringKey Leaderboard{"leaderboard"};
 // Tutorial.
 inline constexpr IntKey TutorialFinish{"TutorialFinish", 0};
 inline constexpr IntKey TutorialStart{"TutorialStart", 0};
+
+// Player comfort, our own keys (the prefix keeps them apart from the game's).
+// Volumes 0..1; mute, reduce flashes and fullscreen 0 or 1; text size 1..1.4;
+// game speed 1 or 2; the window's last frame in screen pixels (absent: centred).
+inline constexpr FloatKey MasterVolume{"Settings_MasterVolume", 1.0f};
+inline constexpr FloatKey MusicVolume{"Settings_MusicVolume", 0.7f};
+inline constexpr FloatKey EffectsVolume{"Settings_EffectsVolume", 1.0f};
+inline constexpr IntKey Mute{"Settings_Mute", 0};
+inline constexpr FloatKey TextSize{"Settings_TextSize", 1.0f};
+inline constexpr IntKey ReduceFlashes{"Settings_ReduceFlashes", 0};
+inline constexpr IntKey Fullscreen{"Settings_Fullscreen", 0};
+inline constexpr IntKey GameSpeed{"Settings_GameSpeed", 1};
+inline constexpr IntKey WindowX{"Settings_WindowX", 0};
+inline constexpr IntKey WindowY{"Settings_WindowY", 0};
+inline constexpr IntKey WindowW{"Settings_WindowW", 0};
+inline constexpr IntKey WindowH{"Settings_WindowH", 0};
 
 // The three heroes in deck-list order.
 inline constexpr std::array<std::string_view, 3> kHeroNames = {"Inventor", "Wizard", "Samurai"};

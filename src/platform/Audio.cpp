@@ -1,13 +1,17 @@
 #include "platform/Audio.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/Backend.h"
+#include "platform/Engine.h"
+#include "platform/GameClock.h"
 #include "platform/Log.h"
 
 namespace gk {
@@ -159,18 +163,93 @@ void Render(const ToneSegment& s, int rate, float start, std::vector<float>& mix
   }
 }
 
+// A track: its notes become segments, "-" lengthening the note before.
+void ParseTrack(const json& j, const std::string& source, const std::string& path,
+                std::vector<ToneSegment>& out) {
+  if (!j.is_object()) Fault(source, path, "expected an object");
+  const std::string p = path + ".";
+  auto notes = j.find("notes");
+  if (notes == j.end() || !notes->is_string()) Fault(source, p + "notes", "expected a string of notes");
+  const float step = ReadNumber(j, "step", 0.25f, 0.01f, 10, source, p);
+  const float at = ReadNumber(j, "at", 0, 0, 600, source, p);
+  const int repeat = static_cast<int>(ReadNumber(j, "repeat", 1, 1, 256, source, p));
+  json base = j;
+  for (const char* k : {"notes", "step", "at", "repeat"}) base.erase(k);
+  base["duration"] = step;
+  ToneSegment proto = ParseSegment(base, source, path);
+  std::vector<std::pair<float, float>> tones;  // (hz, steps); hz < 0 is a rest
+  std::istringstream words(notes->get<std::string>());
+  for (std::string w; words >> w;) {
+    if (w == "-") {
+      if (tones.empty()) Fault(source, p + "notes", "\"-\" holds nothing");
+      tones.back().second += 1;
+    } else if (w == ".") {
+      tones.emplace_back(-1.0f, 1.0f);
+    } else {
+      float hz = 0;
+      if (!NoteFrequency(w, hz))
+        Fault(source, p + "notes", "\"" + w + "\" is not a note (C4, F#3, Bb2, . or -)");
+      tones.emplace_back(hz, 1.0f);
+    }
+  }
+  if (tones.empty()) Fault(source, p + "notes", "no notes");
+  float steps = 0;
+  for (auto& t : tones) steps += t.second;
+  for (int r = 0; r < repeat; ++r) {
+    float t0 = at + static_cast<float>(r) * steps * step;
+    for (auto& [hz, len] : tones) {
+      if (hz > 0) {
+        ToneSegment s = proto;
+        s.at = t0;
+        s.duration = len * step;
+        s.endHz = proto.endHz == proto.startHz ? hz : hz * proto.endHz / std::max(1.0f, proto.startHz);
+        s.startHz = hz;
+        out.push_back(std::move(s));
+      }
+      t0 += len * step;
+    }
+  }
+}
+
 }  // namespace
+
+bool NoteFrequency(const std::string& name, float& hz) {
+  static const int kSemis[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+  if (name.size() < 2) return false;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+  if (letter < 'A' || letter > 'G') return false;
+  int semi = kSemis[letter - 'A'];
+  size_t i = 1;
+  if (name[i] == '#')
+    ++semi, ++i;
+  else if (name[i] == 'b')
+    --semi, ++i;
+  if (i + 1 != name.size() || name[i] < '0' || name[i] > '8') return false;
+  const int octave = name[i] - '0';
+  const int fromA4 = (octave - 4) * 12 + semi - 9;
+  hz = static_cast<float>(440.0 * std::pow(2.0, fromA4 / 12.0));
+  return true;
+}
 
 SoundRecipe ParseSoundRecipe(const json& j, const std::string& source) {
   if (!j.is_object()) Fault(source, "(root)", "expected an object");
-  RejectUnknown(j, {"volume", "segments", "comment"}, source, "");
+  RejectUnknown(j, {"volume", "segments", "tracks", "length", "comment"}, source, "");
   SoundRecipe r;
   r.volume = ReadNumber(j, "volume", 1, 0, 2, source, "");
+  r.length = ReadNumber(j, "length", 0, 0, 600, source, "");
   auto it = j.find("segments");
-  if (it == j.end()) Fault(source, "segments", "missing");
-  if (!it->is_array() || it->empty()) Fault(source, "segments", "expected a non-empty array");
-  for (size_t i = 0; i < it->size(); ++i)
-    r.segments.push_back(ParseSegment((*it)[i], source, "segments[" + std::to_string(i) + "]"));
+  auto tracks = j.find("tracks");
+  if (it == j.end() && tracks == j.end()) Fault(source, "segments", "missing");
+  if (it != j.end()) {
+    if (!it->is_array() || it->empty()) Fault(source, "segments", "expected a non-empty array");
+    for (size_t i = 0; i < it->size(); ++i)
+      r.segments.push_back(ParseSegment((*it)[i], source, "segments[" + std::to_string(i) + "]"));
+  }
+  if (tracks != j.end()) {
+    if (!tracks->is_array() || tracks->empty()) Fault(source, "tracks", "expected a non-empty array");
+    for (size_t i = 0; i < tracks->size(); ++i)
+      ParseTrack((*tracks)[i], source, "tracks[" + std::to_string(i) + "]", r.segments);
+  }
   return r;
 }
 
@@ -187,6 +266,7 @@ SoundRecipe LoadSoundRecipe(const std::string& path) {
 }
 
 float RecipeDuration(const SoundRecipe& recipe) {
+  if (recipe.length > 0) return recipe.length;
   float end = 0, last = 0;
   for (const ToneSegment& s : recipe.segments) {
     last = SegmentStart(s, last) + s.duration;
@@ -218,9 +298,11 @@ std::vector<int16_t> Synthesize(const SoundRecipe& recipe, int sampleRate) {
 void AudioSystem::SetBackend(Backend* backend) {
   _backend = backend;
   _applied = _paused || _focusPaused;
+  for (MusicVoice& v : _voices) v.sent = -1;
   if (!_backend) return;
   for (const auto& [id, recipe] : _clips) _backend->LoadSound(id, recipe);
   _backend->PauseAudio(_applied);
+  _backend->PauseMusic(_focusPaused);
 }
 
 void AudioSystem::Apply() {
@@ -236,8 +318,58 @@ void AudioSystem::Play(const std::string& id, float volume) {
     if (_warnedMissing.insert(id).second) Log::Warning("[AudioSystem] No sound clip named '" + id + "'.");
     return;
   }
-  if (muted || !_backend) return;
-  _backend->PlaySound(id, std::clamp(volume, 0.0f, 1.0f));
+  if (muted || _muted || !_backend) return;
+  const float v = std::clamp(volume, 0.0f, 1.0f) * _master * _effects;
+  if (v > 0) _backend->PlaySound(id, v);
+}
+
+void AudioSystem::SetVolumes(float master, float music, float effects) {
+  _master = std::clamp(master, 0.0f, 1.0f);
+  _music = std::clamp(music, 0.0f, 1.0f);
+  _effects = std::clamp(effects, 0.0f, 1.0f);
+  Update(0);
+}
+
+void AudioSystem::SetPlayerMuted(bool m) {
+  _muted = m;
+  Update(0);
+}
+
+void AudioSystem::PlayMusic(const std::string& id, float fade) {
+  MusicVoice& cur = _voices[_current];
+  if (cur.id == id && cur.rate >= 0) return;
+  const float rate = fade > 0 ? 1.0f / fade : 1e6f;
+  // The loop playing fades out; the other voice takes the new one in.
+  cur.rate = -rate;
+  if (id.empty()) return;
+  _current = 1 - _current;
+  MusicVoice& next = _voices[_current];
+  if (next.id != id) next.fade = 0;
+  next.id = id;
+  next.rate = rate;
+  if (!_clips.count(id) && _warnedMissing.insert(id).second)
+    Log::Warning("[AudioSystem] No music clip named '" + id + "'.");
+}
+
+void AudioSystem::RequestDuck(bool on) { _duckRequests = std::max(0, _duckRequests + (on ? 1 : -1)); }
+
+void AudioSystem::Update(float realDt) {
+  const bool ducked = _duckRequests > 0 || GameClock::frozen() || Time::timeScale == 0;
+  const float target = ducked ? kDuckGain : 1.0f;
+  // A quarter of a second to sink or rise: quick, but no jump.
+  const float step = realDt * 4 * (1 - kDuckGain);
+  _duck = _duck < target ? std::min(target, _duck + step) : std::max(target, _duck - step);
+  const float level = (muted || _muted) ? 0.0f : _master * _music * _duck;
+  for (int i = 0; i < kMusicVoices; ++i) {
+    MusicVoice& v = _voices[i];
+    v.fade = std::clamp(v.fade + v.rate * realDt, 0.0f, 1.0f);
+    if (v.fade <= 0 && v.rate < 0) v.id.clear();
+    // Equal-power curve: the sum stays as loud through the cross-fade.
+    const float gain = v.id.empty() ? 0.0f : level * std::sin(v.fade * 1.5707964f);
+    if (gain == v.sent) continue;
+    v.sent = gain;
+    if (_backend) _backend->SetMusicVoice(i, v.id, gain);
+  }
 }
 
 void AudioSystem::SetPaused(bool paused) {
@@ -248,6 +380,7 @@ void AudioSystem::SetPaused(bool paused) {
 void AudioSystem::SetFocusPaused(bool paused) {
   _focusPaused = paused;
   Apply();
+  if (_backend) _backend->PauseMusic(paused);
 }
 
 void AudioSystem::Register(const std::string& id, const SoundRecipe& recipe) {
@@ -284,6 +417,12 @@ void AudioSystem::Reset() {
   _paused = _focusPaused = _applied = false;
   _clips.clear();
   _warnedMissing.clear();
+  _master = _music = _effects = 1;
+  _muted = false;
+  for (MusicVoice& v : _voices) v = MusicVoice{};
+  _current = 0;
+  _duckRequests = 0;
+  _duck = 1;
 }
 
 }  // namespace gk

@@ -8,6 +8,15 @@
 //
 // A segment starts where the previous one ended unless it gives "at" (seconds
 // from the start of the sound), so chords and overlaps are possible too.
+//
+// Music loops are written as tracks of notes instead: each note of "notes"
+// lasts "step" seconds, "." rests and "-" holds the note before; the other
+// members of a track are those of a segment and apply to each note. The
+// track is played "repeat" times from "at" (default 0). "length" fixes the
+// sound's length, so a loop ends exactly on its bar.
+//
+//   { "length": 8, "tracks": [ { "wave": "triangle", "step": 0.25,
+//                                "notes": "C3 . G3 . A3 - - . F3 . C4 ." } ] }
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -43,8 +52,13 @@ struct ToneSegment {
 
 struct SoundRecipe {
   float volume = 1;
+  float length = 0;  // > 0: the sound's length in seconds, whatever its segments
   std::vector<ToneSegment> segments;
 };
+
+// Hertz of a note name: "A4" is 440, "C#3" and "Db3" are the same note.
+// False when the name is not a note.
+bool NoteFrequency(const std::string& name, float& hz);
 
 // Throws std::runtime_error "<source>: <member path>: <reason>" on a fault.
 SoundRecipe ParseSoundRecipe(const nlohmann::json& j, const std::string& source);
@@ -56,6 +70,14 @@ float RecipeDuration(const SoundRecipe& recipe);
 // Mono 16-bit PCM. Pure: the same recipe and rate give the same samples.
 std::vector<int16_t> Synthesize(const SoundRecipe& recipe, int sampleRate);
 
+// One music voice of the cross-fade.
+struct MusicVoice {
+  std::string id;
+  float fade = 0;   // 0..1 of the cross-fade
+  float rate = 1;   // fade per second, signed
+  float sent = -1;  // gain last given to the backend
+};
+
 // Engine-side one-shot audio. Without a backend (or headless) playing does
 // nothing audible, but onPlay still reports every request.
 class AudioSystem {
@@ -65,6 +87,31 @@ class AudioSystem {
   static Backend* backend() { return _backend; }
 
   static void Play(const std::string& id, float volume = 1);
+
+  // Player volumes, each 0..1: effects play at master x effects, music at
+  // master x music; mute silences both.
+  static void SetVolumes(float master, float music, float effects);
+  static float masterVolume() { return _master; }
+  static float musicVolume() { return _music; }
+  static float effectsVolume() { return _effects; }
+  static void SetPlayerMuted(bool m);
+  static bool playerMuted() { return _muted; }
+
+  // Music: one loop at a time; a new one cross-fades over `fade` seconds.
+  // An empty id fades the music out. Asking for the loop already playing
+  // changes nothing.
+  static void PlayMusic(const std::string& id, float fade = 1.0f);
+  static const std::string& music() { return _voices[_current].id; }
+  // Music sinks to kDuckGain under a pause menu or a panel: while a duck is
+  // requested, the game is held or its time scale is 0.
+  static void RequestDuck(bool on);
+  static constexpr float kDuckGain = 0.35f;
+  // Advances fades (real seconds); the frame loop calls it, held or not.
+  static void Update(float realDt);
+  // What the backend was last told for a music voice (tests).
+  static float voiceGain(int voice) { return _voices[voice].sent; }
+  static const std::string& voiceId(int voice) { return _voices[voice].id; }
+  static constexpr int kMusicVoices = 2;
   // Global pause (the engine's listener pause): playing sounds hold, and
   // sounds started while paused wait for the resume.
   static void SetPaused(bool paused);
@@ -73,6 +120,7 @@ class AudioSystem {
   // not resume sounds the game itself has paused.
   static void SetFocusPaused(bool paused);
   static bool focusPaused() { return _focusPaused; }
+  // --mute: no sound at all, whatever the player's settings.
   static inline bool muted = false;
   static inline Hook<const std::string& /*id*/> onPlay;
 
@@ -93,6 +141,12 @@ class AudioSystem {
   static inline bool _applied = false;  // what the backend was last told
   static inline std::map<std::string, SoundRecipe> _clips;
   static inline std::set<std::string> _warnedMissing;
+  static inline float _master = 1, _music = 1, _effects = 1;
+  static inline bool _muted = false;
+  static inline MusicVoice _voices[kMusicVoices];
+  static inline int _current = 0;
+  static inline int _duckRequests = 0;
+  static inline float _duck = 1;  // eases toward 1 or kDuckGain
 };
 
 }  // namespace gk

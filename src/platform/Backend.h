@@ -207,7 +207,12 @@ class Backend {
   // Audio: clips are registered by id; playback overlaps.
   virtual void LoadSound(const std::string& id, const SoundRecipe& recipe) = 0;
   virtual void PlaySound(const std::string& id, float volume) = 0;
+  // Pauses the effects; music voices go on (they have their own pause).
   virtual void PauseAudio(bool paused) = 0;
+  // Music: `voice` (0 or 1) loops clip `id` (empty: stops) at `gain` 0..1.
+  // Starting the clip a voice already loops only changes its gain.
+  virtual void SetMusicVoice(int /*voice*/, const std::string& /*id*/, float /*gain*/) {}
+  virtual void PauseMusic(bool /*paused*/) {}
   virtual void ToggleFullscreen() {}
 };
 

@@ -8,6 +8,8 @@ namespace gk {
 struct Screen {
   static inline int width = 540;  // logical output size in pixels
   static inline int height = 960;
+  // The player asked for no hard flashes: effects that blink or flash fade softly.
+  static inline bool reduceFlashes = false;
 };
 
 class Camera final : public Behaviour<Camera> {

@@ -35,6 +35,13 @@ class Text final : public Behaviour<Text, Graphic> {
   float outlineWidth = 0;
   Color outlineColor = Color::black();
 
+  // The player's text size, 1 to 1.4, on every label. A label keeps to its
+  // rect: where the larger text would not fit, it grows only as far as fits.
+  static void SetSizeScale(float scale);
+  static float sizeScale() { return _sizeScale; }
+  // The size a label is drawn at, in canvas units.
+  float drawnSize() const;
+
   const std::string& text() const { return _text; }
   void SetText(std::string_view s);
   // Fired after every change of any label's text (traces and tests).
@@ -52,7 +59,13 @@ class Text final : public Behaviour<Text, Graphic> {
 
  private:
   std::string _text;
-  mutable AssetPath _fontPath;  // `font`, interned when it changes
+  mutable AssetPath _fontPath;
+  static inline float _sizeScale = 1;
+  static inline uint32_t _scaleEpoch = 0;
+  // The fitted size, valid while the scale, text, size and rect stay as they were.
+  mutable float _fitSize = 0;
+  mutable uint32_t _fitEpoch = ~0u;
+  mutable float _fitFor[3] = {};  // fontSize, width, height  // `font`, interned when it changes
 };
 
 }  // namespace gk

@@ -158,8 +158,56 @@ TEST(AudioContent, EveryGameSoundHasAShortAudibleRecipe) {
   }
 }
 
+TEST(AudioRecipe, TracksOfNotesBecomeSegments) {
+  const SoundRecipe r =
+      ParseSoundRecipe(json::parse(R"({"length": 2, "tracks": [{"wave": "square", "step": 0.25, "volume": 0.3,
+                      "notes": "A4 - . C5", "repeat": 2, "at": 0.5}]})"),
+                       "t");
+  ASSERT_EQ(r.segments.size(), 4u);  // two notes, twice; the rest is silence
+  EXPECT_FLOAT_EQ(r.segments[0].at, 0.5f);
+  EXPECT_FLOAT_EQ(r.segments[0].duration, 0.5f) << "\"-\" holds the note";
+  EXPECT_FLOAT_EQ(r.segments[0].startHz, 440);
+  EXPECT_FLOAT_EQ(r.segments[1].at, 1.25f);
+  EXPECT_NEAR(r.segments[1].startHz, 523.25f, 0.01f);
+  EXPECT_FLOAT_EQ(r.segments[2].at, 1.5f);
+  EXPECT_FLOAT_EQ(r.segments[3].volume, 0.3f);
+  EXPECT_FLOAT_EQ(RecipeDuration(r), 2) << "the length wins over the segments";
+  float hz = 0;
+  EXPECT_TRUE(NoteFrequency("C#3", hz));
+  float flat = 0;
+  EXPECT_TRUE(NoteFrequency("Db3", flat));
+  EXPECT_FLOAT_EQ(hz, flat);
+  for (const char* bad : {"H4", "C", "C#", "C9", "Cx4", "C44"}) EXPECT_FALSE(NoteFrequency(bad, hz)) << bad;
+  EXPECT_NE(ParseError(R"({"tracks": [{"notes": "C4 Q4"}]})").find("tracks[0].notes: \"Q4\" is not a note"),
+            std::string::npos);
+  EXPECT_NE(ParseError(R"({"tracks": [{"notes": "- C4"}]})").find("holds nothing"), std::string::npos);
+  EXPECT_NE(
+      ParseError(R"({"tracks": [{"notes": "C4", "wobble": 1}]})").find("tracks[0].wobble: unknown member"),
+      std::string::npos);
+}
+
+TEST(AudioContent, MusicLoopsAreLongQuietEnoughAndJoinTheirStart) {
+  for (const char* id : {"MusicLobby", "MusicBattle"}) {
+    SCOPED_TRACE(id);
+    const SoundRecipe r =
+        LoadSoundRecipe(std::string(GRIDKEEP_SOURCE_DIR) + "/content/sounds/" + id + ".json");
+    const int rate = 22050;
+    const std::vector<int16_t> pcm = Synthesize(r, rate);
+    EXPECT_GT(RecipeDuration(r), 8);
+    EXPECT_EQ(pcm.size(), static_cast<size_t>(std::lround(RecipeDuration(r) * rate)));
+    int peak = 0;
+    for (int16_t s : pcm) peak = std::max(peak, std::abs(int(s)));
+    EXPECT_GT(peak, 32767 / 8);
+    EXPECT_LT(peak, 32767 * 3 / 4) << "music sits under the effects";
+    // Every note has faded out by the loop's end, so the jump back is not a click.
+    EXPECT_LT(std::abs(int(pcm.back())), 32767 / 50);
+  }
+}
+
 class RecordingBackend : public test::NullBackend {
  public:
+  void SetMusicVoice(int voice, const std::string& id, float gain) override { music[voice] = {id, gain}; }
+  std::pair<std::string, float> music[2];
   void LoadSound(const std::string& id, const SoundRecipe&) override { loaded.push_back(id); }
   void PlaySound(const std::string& id, float volume) override { played.push_back({id, volume}); }
   void PauseAudio(bool p) override { pauses.push_back(p); }
@@ -253,7 +301,7 @@ TEST_F(AudioSystemTest, HeadlessSdlBackendAcceptsClipsSilently) {
   auto backend = CreateSdlBackend(o);
   ASSERT_NE(backend, nullptr);
   AudioSystem::SetBackend(backend.get());
-  EXPECT_EQ(AudioSystem::LoadRecipes(o.contentDir), 19);
+  EXPECT_EQ(AudioSystem::LoadRecipes(o.contentDir), 21);  // 19 effects, 2 music loops
   int plays = 0;
   Subscription hook = AudioSystem::onPlay.Add([&](const std::string&) { ++plays; });
   AudioSystem::SetPaused(true);
@@ -261,6 +309,59 @@ TEST_F(AudioSystemTest, HeadlessSdlBackendAcceptsClipsSilently) {
   AudioSystem::SetPaused(false);
   AudioSystem::Play("Win");
   EXPECT_EQ(plays, 2);
+}
+
+}  // namespace
+}  // namespace gk::test
+
+namespace gk::test {
+namespace {
+
+TEST_F(AudioSystemTest, VolumesScaleEffectsAndThePlayersMuteSilencesThem) {
+  RecordingBackend b;
+  AudioSystem::SetBackend(&b);
+  AudioSystem::Register("Coin", Tone(Waveform::Square, 988, 0.1f));
+  AudioSystem::SetVolumes(0.5f, 1, 0.5f);
+  AudioSystem::Play("Coin", 0.8f);
+  AudioSystem::SetPlayerMuted(true);
+  AudioSystem::Play("Coin");
+  AudioSystem::SetPlayerMuted(false);
+  AudioSystem::SetVolumes(1, 1, 0);
+  AudioSystem::Play("Coin");
+  ASSERT_EQ(b.played.size(), 1u);
+  EXPECT_FLOAT_EQ(b.played[0].second, 0.2f);
+}
+
+TEST_F(AudioSystemTest, MusicCrossFadesDucksAndFollowsItsVolume) {
+  RecordingBackend b;
+  AudioSystem::SetBackend(&b);
+  AudioSystem::Register("A", Tone(Waveform::Sine, 220, 1));
+  AudioSystem::Register("B", Tone(Waveform::Sine, 330, 1));
+  AudioSystem::PlayMusic("A", 1);
+  for (int i = 0; i < 60; ++i) AudioSystem::Update(1.0f / 60);
+  const int a = AudioSystem::voiceId(0) == "A" ? 0 : 1;
+  EXPECT_EQ(b.music[a].first, "A");
+  EXPECT_NEAR(b.music[a].second, 1, 1e-3);
+
+  AudioSystem::PlayMusic("A", 1);  // already playing: nothing restarts
+  AudioSystem::PlayMusic("B", 1);
+  for (int i = 0; i < 30; ++i) AudioSystem::Update(1.0f / 60);
+  const float sum = b.music[a].second * b.music[a].second + b.music[1 - a].second * b.music[1 - a].second;
+  EXPECT_NEAR(sum, 1, 0.02) << "halfway through, the two loops share the loudness";
+  EXPECT_EQ(b.music[1 - a].first, "B");
+  for (int i = 0; i < 40; ++i) AudioSystem::Update(1.0f / 60);
+  EXPECT_EQ(b.music[a].first, "") << "the old loop stops once it has faded out";
+  EXPECT_NEAR(b.music[1 - a].second, 1, 1e-3);
+
+  AudioSystem::RequestDuck(true);
+  for (int i = 0; i < 30; ++i) AudioSystem::Update(1.0f / 60);
+  EXPECT_NEAR(b.music[1 - a].second, AudioSystem::kDuckGain, 1e-3);
+  AudioSystem::RequestDuck(false);
+  AudioSystem::SetVolumes(0.5f, 0.5f, 1);
+  for (int i = 0; i < 30; ++i) AudioSystem::Update(1.0f / 60);
+  EXPECT_NEAR(b.music[1 - a].second, 0.25f, 1e-3);
+  AudioSystem::SetPlayerMuted(true);
+  EXPECT_EQ(b.music[1 - a].second, 0);
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ bool Mixer::Open() {
   }
   Mix_QuerySpec(&_rate, &_format, &_deviceChannels);
   Mix_AllocateChannels(kChannels);
+  // The first channels loop the music; effects take any of the rest.
+  Mix_ReserveChannels(kMusicChannels);
+  Mix_GroupChannels(kMusicChannels, kChannels - 1, kEffectsGroup);
   _open = true;
   return true;
 }
@@ -66,6 +69,8 @@ void Mixer::Load(const std::string& id, const SoundRecipe& recipe) {
   auto old = _clips.find(id);
   if (old != _clips.end()) {
     Mix_FreeChunk(old->second.chunk);  // halts the channels still playing it
+    for (std::string& v : _voiceClip)
+      if (v == id) v.clear();
     _clips.erase(old);
   }
   _clips.emplace(id, std::move(clip));  // moving the vector keeps its buffer
@@ -75,7 +80,7 @@ void Mixer::Play(const std::string& id, float volume) {
   if (!_open) return;
   auto it = _clips.find(id);
   if (it == _clips.end()) return;
-  const int channel = Mix_GroupAvailable(-1);
+  const int channel = Mix_GroupAvailable(kEffectsGroup);
   if (channel < 0) return;  // every channel busy: drop this one
   const int v = static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
   // Started while paused, a sound waits for the resume; it starts silent so
@@ -91,10 +96,36 @@ void Mixer::Play(const std::string& id, float volume) {
 void Mixer::SetPaused(bool paused) {
   _paused = paused;
   if (!_open) return;
-  if (paused)
-    Mix_Pause(-1);
-  else
-    Mix_Resume(-1);
+  for (int c = kMusicChannels; c < kChannels; ++c)
+    if (paused)
+      Mix_Pause(c);
+    else
+      Mix_Resume(c);
+}
+
+void Mixer::SetMusicVoice(int voice, const std::string& id, float gain) {
+  if (!_open || voice < 0 || voice >= kMusicChannels) return;
+  std::string& playing = _voiceClip[voice];
+  if (playing != id) {
+    Mix_HaltChannel(voice);
+    playing.clear();
+    auto it = _clips.find(id);
+    if (!id.empty() && it != _clips.end() && Mix_PlayChannel(voice, it->second.chunk, -1) >= 0) {
+      playing = id;
+      if (_musicPaused) Mix_Pause(voice);
+    }
+  }
+  Mix_Volume(voice, static_cast<int>(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+}
+
+void Mixer::PauseMusic(bool paused) {
+  _musicPaused = paused;
+  if (!_open) return;
+  for (int c = 0; c < kMusicChannels; ++c)
+    if (paused)
+      Mix_Pause(c);
+    else
+      Mix_Resume(c);
 }
 
 }  // namespace gk::sdl

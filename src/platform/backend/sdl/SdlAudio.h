@@ -26,9 +26,13 @@ class Mixer {
   bool open() const { return _open; }
   void Load(const std::string& id, const SoundRecipe& recipe);
   void Play(const std::string& id, float volume);
-  void SetPaused(bool paused);
+  void SetPaused(bool paused);  // the effects
+  void SetMusicVoice(int voice, const std::string& id, float gain);
+  void PauseMusic(bool paused);
 
   static constexpr int kChannels = 32;
+  static constexpr int kMusicChannels = 2;
+  static constexpr int kEffectsGroup = 1;
 
  private:
   struct Clip {
@@ -37,6 +41,8 @@ class Mixer {
   };
   bool _open = false;
   bool _paused = false;
+  bool _musicPaused = false;
+  std::string _voiceClip[kMusicChannels];
   int _rate = 44100;
   Uint16 _format = AUDIO_S16SYS;
   int _deviceChannels = 2;

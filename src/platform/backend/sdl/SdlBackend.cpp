@@ -60,6 +60,10 @@ class SdlBackend final : public Backend {
   void LoadSound(const std::string& id, const SoundRecipe& recipe) override { _mixer->Load(id, recipe); }
   void PlaySound(const std::string& id, float volume) override { _mixer->Play(id, volume); }
   void PauseAudio(bool paused) override { _mixer->SetPaused(paused); }
+  void SetMusicVoice(int voice, const std::string& id, float gain) override {
+    _mixer->SetMusicVoice(voice, id, gain);
+  }
+  void PauseMusic(bool paused) override { _mixer->PauseMusic(paused); }
   void ToggleFullscreen() override;
 
  private:
