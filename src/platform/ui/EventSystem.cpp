@@ -50,6 +50,9 @@ void Deliver(Component* c, PointerEventData& e, uint32_t bit) {
     case kPointerExit:
       c->OnPointerExit(e);
       break;
+    case kScroll:
+      c->OnScroll(e);
+      break;
     default:
       break;
   }
