@@ -36,7 +36,7 @@ constexpr std::string_view SceneName(SceneId id) { return SceneEntry(id).name; }
 constexpr int SceneBuildIndex(SceneId id) { return SceneEntry(id).buildIndex; }
 
 // The scene a run starts in when the command line names none.
-inline constexpr SceneId kFirstScene = SceneId::Game;
+inline constexpr SceneId kFirstScene = SceneId::Startup;
 
 // Queues a scene change by the table's name (end of frame, like SceneManager).
 void LoadScene(SceneId id);

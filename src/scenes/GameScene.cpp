@@ -6,6 +6,7 @@
 #include "battle/GameManager.h"
 #include "content/BattleTemplates.h"
 #include "content/Layout.h"
+#include "content/RockBed.h"
 #include "content/RoguelikeBoard.h"
 #include "content/WeaponPanel.h"
 #include "content/Widgets.h"
@@ -25,6 +26,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "roguelike/RoguelikeManager.h"
+#include "scenes/TutorialScene.h"
 #include "ui/UIManager.h"
 #include "weapongrid/InventoryManager.h"
 #include "weapongrid/PriceCheck.h"
@@ -265,6 +267,7 @@ void BuildBattleScene(BattleContent& content) {
   GameObject* enemies = CreateGameObject("Enemies");
 
   BuildEnemyZone();
+  BuildRockBeds();
 
   // World-space layer for damage numbers.
   GameObject* worldUi = CreateGameObject("WorldCanvas");
@@ -288,6 +291,7 @@ void BuildGameScene(Scene&) {
     return;
   }
   BuildBattleScene(*content);
+  BuildTutorialOverlay();
 }
 
 }  // namespace gk

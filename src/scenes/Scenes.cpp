@@ -7,7 +7,10 @@
 #include "platform/Engine.h"
 #include "scenes/AttackGallery.h"
 #include "scenes/GameScene.h"
+#include "scenes/LoadingScene.h"
 #include "scenes/LobbyScene.h"
+#include "scenes/StartupScene.h"
+#include "scenes/TutorialScene.h"
 #include "scenes/UiGallery.h"
 #include "weapongrid/WeaponData.h"
 
@@ -23,6 +26,9 @@ void Register(SceneId id, SceneBuilder builder) {
 void RegisterGameScenes() {
   // Hero portraits are loaded by resource path, so the names must exist before any scene.
   AttackTemplates::RegisterHeroSpriteResources();
+  Register(SceneId::Startup, BuildStartupScene);
+  Register(SceneId::Tutorial, BuildTutorialScene);
+  Register(SceneId::Loading, BuildLoadingScene);
   Register(SceneId::Game, BuildGameScene);
   Register(SceneId::Lobby, BuildLobbyScene);
   Register(SceneId::UiGallery, BuildUiGallery);

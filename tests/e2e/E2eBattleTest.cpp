@@ -143,14 +143,16 @@ TEST(E2eBattle, ScriptedPlayerWinsLevelOneAndStoresTheWin) {
   fs::remove_all(r.dataDir);
 }
 
-TEST(E2eBattle, PlayerWhoPlacesNothingLoses) {
+// FIGHT opens only once the trays are empty, so the pieces go to cells that
+// hold no battle weapon (seed 1, see above).
+TEST(E2eBattle, PlayerWhosePiecesCoverNoWeaponLoses) {
   GameRun r = Play(1, "lose_idle.jsonl", "lose");
   ASSERT_EQ(r.exitCode, 0) << Tail(r);
   const long lost = Find(r, {{"ev", "log"}, {"text", "[GameManager] Player has lost the level."}});
   ASSERT_GE(lost, 0) << Tail(r);
   EXPECT_GE(Find(r, {{"ev", "panel"}, {"path", "HUD/LoseBoard"}, {"shown", true}}, static_cast<size_t>(lost)),
             lost);
-  EXPECT_EQ(Find(r, {{"ev", "sound"}, {"id", "Fire"}}), -1) << "nothing was placed, so nothing fires";
+  EXPECT_EQ(Find(r, {{"ev", "sound"}, {"id", "Fire"}}), -1) << "no weapon is covered, so nothing fires";
   EXPECT_FALSE(PanelShown(r, "WinBoard"));
   EXPECT_GE(
       Find(r, {{"ev", "analytics"},
