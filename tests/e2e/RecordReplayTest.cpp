@@ -48,8 +48,9 @@ std::string Script(const std::string& name) {
 
 // The recorded run has a window (SDL's dummy video driver: wall-clock frame
 // deltas, events polled from the backend) and starts from stored progress:
-// level 1 won earlier in the same data dir. The replay runs headless in a
-// fresh dir and must still play level 2 with the same frames.
+// level 1 won earlier in the same data dir, so level 2 opens with the
+// tutorial's hints, which the script clicks through. The replay runs headless
+// in a fresh dir and must still play level 2 with the same frames.
 TEST(RecordReplay, AWindowedRunReplaysHeadlessToTheSameTrace) {
   Dir played("played"), fresh("fresh");
   const fs::path& d = played.path;
@@ -61,7 +62,7 @@ TEST(RecordReplay, AWindowedRunReplaysHeadlessToTheSameTrace) {
       << ReadAll(d / "win.txt");
   ASSERT_EQ(RunGame("SDL_VIDEODRIVER=dummy",
                     "--seed 4 --scene Game --data-dir " + Quote(d / "data") + " --script " +
-                        Script("replay_short.jsonl") + " --trace " + Quote(d / "a.jsonl") + " --record " +
+                        Script("replay_level2.jsonl") + " --trace " + Quote(d / "a.jsonl") + " --record " +
                         Quote(d / "run.rec"),
                     d / "a.txt"),
             0)
