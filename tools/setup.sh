@@ -8,6 +8,7 @@ PACKAGES=(
   nlohmann-json3-dev libfmt-dev libspdlog-dev libsqlite3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev libbox2d-dev
   fonts-dejavu-core
+  clang libclang-rt-14-dev python3
 )
 
 missing=()

@@ -33,14 +33,20 @@ void SaveNotice::Update() {
     band.anchorMin = {0, 1};
     band.anchorMax = {1, 1};
     band.pivot = {0.5f, 1};
-    band.size = {0, 220};
+    band.anchoredPosition = {0, -250};  // below the HUD's top row, above the field
+    band.size = {-60, 170};
     GameObject* back = CreateRect("SaveNotice", canvas->transform(), band);
     Image* image = back->AddComponent<Image>();
     image->color = Color(0.55f, 0.08f, 0.06f, 0.92f);
+    image->cornerRadius = 18;
     image->raycastTarget = false;  // the game stays playable under it
-    GameObject* label = CreateStretchedRect("SaveNoticeText", back->transform());
+    RectLayout inset;
+    inset.anchorMin = {0, 0};
+    inset.anchorMax = {1, 1};
+    inset.size = {-48, -24};
+    GameObject* label = CreateRect("SaveNoticeText", back->transform(), inset);
     Text* text = label->AddComponent<Text>();
-    text->fontSize = 40;
+    text->fontSize = 32;
     text->bold = true;
     text->color = Color::white();
     text->outlineWidth = 2;

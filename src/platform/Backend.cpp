@@ -14,8 +14,9 @@ struct AssetPath::Table {
 };
 
 // Where std::string cannot be built at compile time (the browser build's
-// library), it is zero-initialised all the same before any constructor runs.
-#if __cpp_lib_constexpr_string >= 201907L
+// library, clang 14 on libstdc++ in the fuzz build), it is zero-initialised
+// all the same before any constructor runs.
+#if __cpp_lib_constexpr_string >= 201907L && !(defined(__clang__) && __clang_major__ < 15)
 constinit
 #endif
     const AssetPath::Entry AssetPath::kEmpty{};

@@ -333,6 +333,11 @@ bool SqliteSettingsStore::Commit(const std::vector<SettingChange>& changes, std:
     return false;
   }
   auto fail = [&](std::string why) {
+    // "disk I/O error" alone does not tell the player what to do about it.
+    if (const int err = sqlite3_system_errno(_db); err != 0)
+      why += fmt::format(" ({})", std::strerror(err));
+    else if (sqlite3_extended_errcode(_db) == SQLITE_IOERR_WRITE)
+      why += " (the disk may be full, or the file at its size limit)";
     std::string ignored;
     Exec("ROLLBACK", ignored);
     error = fmt::format("cannot write '{}': {}", _path, why);

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The fault suite. Builds what it needs and runs every part, printing figures.
+#   tests/reliability/run.sh          short run (CI): 50 kills, 24 monkey runs, 60-battle soak, 20 s per fuzz target
+#   tests/reliability/run.sh --long   long run: 1,000 kills, 600 monkey runs, 20,000-battle soak, 10 M runs per target
+# The gtest parts (damaged stores, signals, full disk, links, locks) run with ctest.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+long=()
+fuzz_seconds=20
+if [ "${1:-}" = "--long" ]; then long=(--long); fi
+
+cmake -S . -B build -G Ninja >/dev/null
+ninja -C build gridkeep
+# The monkey plays the sanitizer build, so a fault it provokes is a report, not luck.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/reliability/lsan.supp:print_suppressions=0"
+cmake -S . -B build-sanitize -G Ninja -DGRIDKEEP_SANITIZE=ON -DGRIDKEEP_BENCH=OFF >/dev/null
+ninja -C build-sanitize gridkeep
+fuzz_args=()
+if command -v clang++ >/dev/null; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DGRIDKEEP_FUZZ=ON -DGRIDKEEP_BENCH=OFF >/dev/null
+  ninja -C build-fuzz $(cd tests/reliability/fuzz && ls *.cc | sed 's/\.cc$//')
+  fuzz_args=(--fuzz-build build-fuzz --fuzz-seconds "$fuzz_seconds")
+else
+  echo "run.sh: no clang++, the fuzz part is skipped (tools/setup.sh installs it)" >&2
+fi
+python3 tests/reliability/suite.py "${long[@]}" --build build --monkey-build build-sanitize "${fuzz_args[@]}"
