@@ -15,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "data/SceneTable.h"
 #include "platform/PrivateFile.h"
 
 namespace gk {
@@ -24,6 +25,21 @@ namespace {
 std::string& VersionDetails() {
   static std::string text;
   return text;
+}
+
+// The scenes --scene takes, from the one table of them.
+std::string SceneListText() {
+  std::string byIndex, byName;
+  for (const SceneRow& row : kSceneTable) {
+    std::string entry(row.name);
+    if (row.id == kFirstScene) entry += " (the default)";
+    if (row.buildIndex >= 0)
+      byIndex += fmt::format("{}{} {}", byIndex.empty() ? "  " : ", ", row.buildIndex, entry);
+    else
+      byName += (byName.empty() ? "  " : ", ") + entry;
+  }
+  return "Scenes for --scene, by build index or name:\n" + byIndex + "\nDeveloper scenes, by name:\n" +
+         byName;
 }
 
 std::string VersionText() {
@@ -117,6 +133,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
   message.clear();
   CLI::App app{"Gridkeep: hold the fortress against waves of enemies.", "gridkeep"};
   app.set_version_flag("--version", VersionText, "Print the version (and the SDL versions) and exit");
+  app.footer(SceneListText());
 
   uint64_t seed = 0;
   int frames = 0, count = 0;

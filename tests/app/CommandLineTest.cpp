@@ -6,6 +6,7 @@
 
 #include "../platform/TempDir.h"
 #include "app/CommandLine.h"
+#include "data/SceneTable.h"
 #include "platform/PrivateFile.h"
 
 namespace gk {
@@ -133,6 +134,8 @@ TEST(CommandLineTest, HelpAndVersionPrintAndStop) {
   EXPECT_EQ(Parse({"--help"}, o, message), 0);
   EXPECT_NE(message.find("--screenshot-at"), std::string::npos);
   EXPECT_NE(message.find("--log-level"), std::string::npos);
+  for (const SceneRow& row : kSceneTable) EXPECT_NE(message.find(row.name), std::string::npos) << row.name;
+  EXPECT_NE(message.find("0 Startup (the default)"), std::string::npos) << message;
 
   SetVersionDetails("SDL 2.26.5 (running 2.26.5)");
   EXPECT_EQ(Parse({"--version"}, o, message), 0);
