@@ -8,6 +8,7 @@
 #include "content/Layout.h"
 #include "content/RockBed.h"
 #include "content/RoguelikeBoard.h"
+#include "content/SceneSounds.h"
 #include "content/WeaponPanel.h"
 #include "content/Widgets.h"
 #include "enemies/DamageText.h"
@@ -157,20 +158,6 @@ Boards BuildBoards(Transform* h, const BattleContent& content) {
   lose.board->SetActive(false);
   rogue->SetActive(false);
   return {win, lose, rogue, roguelikeTitle};
-}
-
-void BuildSoundManager() {
-  // Sounds: one clip per id, synthesised from content/sounds recipes.
-  GameObject* soundObj = CreateGameObject("SoundManager");
-  soundObj->SetActive(false);
-  auto* source = soundObj->AddComponent<AudioSource>();
-  auto* sounds = soundObj->AddComponent<SoundManager>();
-  sounds->sfxSource = source;
-  for (int i = 0; i <= static_cast<int>(SoundType::EnemyDamage); ++i) {
-    auto type = static_cast<SoundType>(i);
-    sounds->sounds.push_back({SoundTypeName(type), type, SoundTypeName(type)});
-  }
-  soundObj->SetActive(true);
 }
 
 // The battle's coordinators and every reference between them and the screen.
