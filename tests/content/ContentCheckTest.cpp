@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "data/ContentCheck.h"
-#include "scenes/Scenes.h"
 #include "platform/Assets.h"
+#include "scenes/Scenes.h"
 #include "tests/platform/TempDir.h"
 
 namespace gk {
@@ -109,7 +109,15 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"no_cell_sprite", "data/weapons.json", "selectedIcons[0]", "\"Single\""},
         BrokenCase{"wrong_type", "data/levels.json", "levels[0].waves[0].enemies[0].count",
                    "expected an integer"},
-        BrokenCase{"malformed", "data/levels.json", "", "levels.json:2:1: syntax error"}),
+        BrokenCase{"malformed", "data/levels.json", "", "levels.json:2:1: syntax error"},
+        BrokenCase{"lobby_disagrees", "data/lobby.json", "matchesPerArena[1]",
+                   "the battle advances every arena"},
+        BrokenCase{"lobby_disagrees", "data/lobby.json", "levelOrderByGlobalMatch[6]",
+                   "after 6 wins the battle plays level index 6"},
+        BrokenCase{"lobby_prices", "data/lobby.json", "unlockPrices.Inventor", "needs 4 prices"},
+        BrokenCase{"lobby_prices", "data/lobby.json", "unlockPrices.Wizard[0]", "always free"},
+        BrokenCase{"lobby_small_board", "data/lobby.json", "leaderboard.rows", "60 rows"},
+        BrokenCase{"lobby_bad_kind", "data/lobby.json", "cardPrefKeys[1]", "weapon kind"}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) {
       return std::string(info.param.fixture) + "_" + std::to_string(info.index);
     });
