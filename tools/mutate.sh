@@ -128,12 +128,15 @@ while IFS= read -r line <&3 || [ -n "$line" ]; do
     echo "BAD LINE  $list:$line_no (want: file | pattern | replacement | what a player would see)"
     broken=$((broken + 1)); continue
   fi
-  if [ ! -f "$repo/$file" ]; then
+  if [ ! -f "$repo/$file" ] || { [ $check -eq 0 ] && [ ! -f "$tree/$file" ]; }; then
     echo "NO FILE   $label"; printf 'no-file\t%s\n' "$label" >>"$results"
     broken=$((broken + 1)); continue
   fi
   target="$tree/$file"
+  # Put back from the copy itself, so edits to the checkout during a run stay out.
+  original="$scratch/original"
   if [ $check -eq 1 ]; then target="$scratch/check.tmp"; cp "$repo/$file" "$target"; fi
+  cp "$target" "$original"
   if ! matches=$(apply "$target" "$pattern" "$replacement"); then
     echo "NOT FOUND $label (the pattern occurs ${matches:-?} times, not once)"
     printf 'not-found\t%s\n' "$label" >>"$results"
@@ -142,7 +145,7 @@ while IFS= read -r line <&3 || [ -n "$line" ]; do
   if [ $check -eq 1 ]; then echo "applies   $label"; continue; fi
   log="$scratch/mutant-$line_no.log"
   set +e; build_and_test "$log"; rc=$?; set -e
-  rm -f "$target"; cp "$repo/$file" "$target"
+  rm -f "$target"; cp "$original" "$target"
   case $rc in
     0) echo "SURVIVED  $label"; printf 'survived\t%s\n' "$label" >>"$results"; survived=$((survived + 1)) ;;
     1)
