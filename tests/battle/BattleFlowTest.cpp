@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "attacks/CardDeckAnimator.h"
 #include "platform/Log.h"
 #include "platform/ui/Slider.h"
 #include "tests/battle/BattleFixture.h"
@@ -27,6 +28,29 @@ TEST_F(BattleFlow, FreshStoreStartsAtLevelZeroWithTheExactStartupLine) {
   EXPECT_EQ(ui()->levelTxt->text(), "Lvl 1");
   EXPECT_EQ(WaveText(), "Wave 1/1");
   EXPECT_EQ(Settings::GetInt("gold", -1), 0);
+}
+
+TEST_F(BattleFlow, OnlyAStoredDeckKeyOfExactlyOneShowsThatHerosDeck) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  struct Case {
+    const char* key;
+    int stored;  // -1: missing
+    bool shown;
+  } cases[] = {
+      {"Deck_Inventor_Active", 1, true},
+      {"Deck_Wizard_Active", 2, false},
+      {"Deck_Samurai_Active", -1, false},
+  };
+  for (const Case& c : cases)
+    if (c.stored >= 0) Settings::SetInt(c.key, c.stored);
+  GameManager* gm = Start();
+  ASSERT_EQ(gm->cardDeckAnimators.size(), 3u);  // Inventor, Wizard, Samurai
+  for (size_t i = 0; i < 3; ++i) {
+    GameObject* deck = gm->cardDeckAnimators[i]->gameObject();
+    EXPECT_EQ(deck->activeSelf(), cases[i].shown) << cases[i].key << " " << cases[i].stored;
+    EXPECT_EQ(deck->transform()->parent()->gameObject()->activeSelf(), cases[i].shown) << "its frame";
+  }
 }
 
 TEST_F(BattleFlow, LevelChoiceComesFromStoredProgressAndIsClamped) {
