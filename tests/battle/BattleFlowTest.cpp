@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/ui/Slider.h"
 #include "tests/battle/BattleFixture.h"
+#include "tests/platform/ui/UiTestUtil.h"
 
 namespace gk::test {
 namespace {
@@ -373,6 +374,26 @@ TEST_F(BattleFlow, OnceTheLoseHasStartedClearingTheLevelDoesNotWin) {
   EXPECT_FALSE(Settings::HasKey("battlesCompleted"));
   EXPECT_TRUE(ui()->loseBoard->activeSelf());
   EXPECT_FALSE(ui()->winBoard->activeSelf());
+}
+
+TEST_F(BattleFlow, ContinueOnTheWinPanelTakesThePlayerToTheLobbyWithTimeRunning) {
+  const EnemySO* a = Kind("A");
+  Level({{{a, 1}}});
+  SceneManager::Register(3, "Game", [this](Scene&) { BuildBattleScene(content); });
+  SceneManager::Register(-1, "Lobby", [](Scene&) { CreateGameObject("LobbyStandIn"); });
+  ASSERT_TRUE(SceneManager::LoadSceneNow("Game"));
+  Frames(1);
+  Fight();
+  Seconds(0.3f);
+  KillAll();
+  Seconds(3);
+  ASSERT_TRUE(ui()->winBoard->activeSelf());
+  ASSERT_EQ(Time::timeScale, 0);
+  Click(ui()->winBoard->transform()->FindDeep("ContinueButton"));
+  Frames(2);
+  EXPECT_EQ(SceneManager::GetActiveScene().name, "Lobby");
+  EXPECT_NE(FindObjectByName("LobbyStandIn"), nullptr);
+  EXPECT_EQ(Time::timeScale, 1);
 }
 
 TEST_F(BattleFlow, NextLevelResetsTheRunKeysAndReloadsTheBattle) {
