@@ -1,19 +1,12 @@
 // Black-box runs of the real program: headless, seeded, driven by a script,
 // judged only by its trace and the settings database it leaves behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <string>
-#include <vector>
 
-#include "platform/Settings.h"
-#include "platform/SqliteSettingsStore.h"
+#include "tests/e2e/GameRun.h"
 
 namespace gk::test {
 namespace {
@@ -21,92 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct GameRun {
-  int exitCode = -1;
-  std::string traceText;
-  std::vector<json> events;
-  fs::path dataDir;
-};
-
-fs::path Script(const std::string& name) {
-  return fs::path(GRIDKEEP_SOURCE_DIR) / "tests/e2e/scripts" / name;
-}
-
-std::string Quote(const fs::path& p) {
-  std::string q = "'";
-  q += p.string();
-  q += '\'';
-  return q;
-}
-
-// Each run gets a fresh data directory so stored progress never leaks between runs.
-GameRun Play(int seed, const std::string& script, const std::string& tag) {
-  GameRun r;
-  r.dataDir = fs::temp_directory_path() / ("gridkeep-e2e-" + tag + "-" + std::to_string(::getpid()));
-  fs::remove_all(r.dataDir);
-  fs::create_directories(r.dataDir);
-  const fs::path trace = r.dataDir / "trace.jsonl";
-  const std::string cmd = "SDL_AUDIODRIVER=dummy " + Quote(fs::path(GRIDKEEP_BINARY_DIR) / "gridkeep") +
-                          " --headless --seed " + std::to_string(seed) + " --data-dir " + Quote(r.dataDir) +
-                          " --scene Game --script " + Quote(Script(script)) + " --trace " + Quote(trace) +
-                          " > " + Quote(r.dataDir / "out.txt") + " 2>&1";
-  const int status = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(trace, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.traceText = ss.str();
-  std::istringstream lines(r.traceText);
-  for (std::string line; std::getline(lines, line);) r.events.push_back(json::parse(line));
-  return r;
-}
-
-bool Matches(const json& e, const json& want) {
-  for (auto& [k, v] : want.items())
-    if (!e.contains(k) || e[k] != v) return false;
-  return true;
-}
-
-// Index of the first event with every member of want, or -1.
-long Find(const GameRun& r, const json& want, size_t from = 0) {
-  for (size_t i = from; i < r.events.size(); ++i)
-    if (Matches(r.events[i], want)) return static_cast<long>(i);
-  return -1;
-}
-
-bool PanelShown(const GameRun& r, const std::string& suffix) {
-  for (const json& e : r.events)
-    if (e.value("ev", "") == "panel" && e.value("shown", false)) {
-      const std::string p = e.value("path", "");
-      if (p.size() >= suffix.size() && p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return true;
-    }
-  return false;
-}
-
-std::map<std::string, SettingValue> Disk(const GameRun& r) {
-  std::map<std::string, SettingValue> out;
-  std::string error;
-  SqliteSettingsStore store((r.dataDir / "settings.sqlite3").string());
-  EXPECT_TRUE(store.Load(out, error)) << error;
-  return out;
-}
-
-int DiskInt(const std::map<std::string, SettingValue>& disk, const std::string& key) {
-  auto it = disk.find(key);
-  if (it == disk.end() || !std::holds_alternative<int>(it->second)) return -999;
-  return std::get<int>(it->second);
-}
-
 // The lobby gold a win pays, as the shipped price data authors it.
 int ShippedWinCoin() {
   std::ifstream in(fs::path(GRIDKEEP_SOURCE_DIR) / "content/data/prices.json");
   return json::parse(in).at("WinCoin").get<int>();
-}
-
-std::string Tail(const GameRun& r) {
-  const size_t n = r.traceText.size();
-  return r.traceText.substr(n > 3000 ? n - 3000 : 0);
 }
 
 // The battle weapons stand on random free cells, so the script is tied to a
