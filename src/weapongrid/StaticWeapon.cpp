@@ -104,15 +104,14 @@ float StaticWeapon::GetWeaponSetting(const WeaponSetting& weaponSetting) {
   SetIcon();
   const SlotWeaponsSO* so = weaponSetting.slotWeaponsSO;
   if (!so) return 0;
-  return PushSetting(TableEntry(so->Damage, weaponSetting.Level),
-                     TableEntry(so->Countdawn, weaponSetting.LevelCountdawn));
+  return PushSetting(so->DamageAt(weaponSetting.Level), so->CountdawnAt(weaponSetting.LevelCountdawn));
 }
 
 float StaticWeapon::GetWeaponPower(const WeaponSetting& weaponSetting) {
   if (!placedWeapon) return 0;
   const SlotWeaponsSO* so = weaponSetting.slotWeaponsSO;
   if (!so) return 0;
-  return PushSetting(TableEntry(so->Damage, 1), TableEntry(so->Countdawn, 1));
+  return PushSetting(so->DamageAt(1), so->CountdawnAt(1));
 }
 
 void StaticWeapon::OnTriggerEnter2D(Collider2D* other) {

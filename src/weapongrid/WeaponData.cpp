@@ -1,5 +1,8 @@
 #include "weapongrid/WeaponData.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 
@@ -140,9 +143,45 @@ std::string SlotWeaponsSO::GetNewIcon(int level) const {
   return icons.back();
 }
 
-float TableEntry(const std::vector<float>& table, int level) {
-  if (level < 1 || level > static_cast<int>(table.size())) return 0;
-  return table[static_cast<size_t>(level - 1)];
+float TableEntry(const std::vector<float>& table, int level, float empty) {
+  if (table.empty()) return empty;
+  const int i = std::clamp(level - 1, 0, static_cast<int>(table.size()) - 1);
+  return table[static_cast<size_t>(i)];
+}
+
+bool TableHasLevel(const std::vector<float>& table, int level) {
+  return level >= 1 && level <= static_cast<int>(table.size());
+}
+
+namespace {
+
+// The deck's own default, so a kind without intervals still fires at a sane pace.
+constexpr float kDefaultFireInterval = 2;
+
+float ReadTable(const SlotWeaponsSO& so, const std::vector<float>& table, const char* member, int level,
+                float empty, bool& warned) {
+  if (!warned && !TableHasLevel(table, level)) {
+    warned = true;
+    if (table.empty())
+      Log::Warning(fmt::format("[StaticWeapon] {0} has no {1} entries; it uses {2} at every level.", so.name,
+                               member, empty));
+    else
+      Log::Warning(
+          fmt::format("[StaticWeapon] {0} has no {1} entry for level {2}; it uses the nearest, "
+                      "level {3}.",
+                      so.name, member, level, std::clamp(level, 1, static_cast<int>(table.size()))));
+  }
+  return TableEntry(table, level, empty);
+}
+
+}  // namespace
+
+float SlotWeaponsSO::DamageAt(int level) const {
+  return ReadTable(*this, Damage, "Damage", level, 0, _damageWarned);
+}
+
+float SlotWeaponsSO::CountdawnAt(int level) const {
+  return ReadTable(*this, Countdawn, "Countdawn", level, kDefaultFireInterval, _countdawnWarned);
 }
 
 const WeaponSO* WeaponCatalogue::FindPiece(std::string_view name) const {

@@ -67,6 +67,17 @@ struct SlotWeaponsSO {
   std::string GetNewIcon(int level) const;
   // Entry level - 1 of the icon map, held inside the icon lists.
   int IconIndexForLevel(int level) const;
+
+  // Damage and fire interval at a level (entry level - 1). A level the table
+  // does not reach takes the nearest entry, and an empty table gives 0 damage
+  // or the deck's default interval; either is logged once per table, since
+  // the content is then too short for the run.
+  float DamageAt(int level) const;
+  float CountdawnAt(int level) const;
+
+ private:
+  mutable bool _damageWarned = false;
+  mutable bool _countdawnWarned = false;
 };
 
 struct WeaponSetting {
@@ -78,8 +89,11 @@ struct WeaponSetting {
   float defaultDamage = 0;
 };
 
-// Entry `level` - 1 of a table, or 0 when the table has no such entry.
-float TableEntry(const std::vector<float>& table, int level);
+// Entry `level` - 1 of a table; a level past either end takes the nearest
+// entry, an empty table gives `empty`.
+float TableEntry(const std::vector<float>& table, int level, float empty = 0);
+// True when `level` has its own entry in the table.
+bool TableHasLevel(const std::vector<float>& table, int level);
 
 struct WeaponCatalogue {
   std::vector<std::unique_ptr<WeaponSO>> pieces;  // catalogue order
