@@ -15,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "attacks/CardSO.h"
 #include "data/SceneTable.h"
 #include "platform/PrivateFile.h"
 
@@ -117,6 +118,18 @@ CLI::Validator Fraction() {
       "");
 }
 
+// One of the twelve attack kinds, by its name.
+CLI::Validator AttackName() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        if (ParseAttackType(value)) return "";
+        std::string names;
+        for (std::string_view n : kAttackTypeNames) names += (names.empty() ? "" : ", ") + std::string(n);
+        return "unknown attack '" + value + "' (attacks: " + names + ")";
+      },
+      "");
+}
+
 }  // namespace
 
 void SetVersionDetails(std::string text) { VersionDetails() = std::move(text); }
@@ -198,7 +211,9 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
       ->check(WholeNumber(1, 1000))
       ->needs(autoplayOpt);
   replayOpt->excludes(recordOpt)->excludes(autoplayOpt)->excludes(seedOpt)->excludes(windowOpt);
-  app.add_option("--attack", out.attack, "Attack to fire (with --count)")->type_name("NAME");
+  app.add_option("--attack", out.attack, "Attack to fire (with --count)")
+      ->type_name("NAME")
+      ->check(AttackName());
   replayOpt->excludes(scriptOpt)->excludes(sceneOpt);
   autoplayOpt->excludes(scriptOpt);
   auto* countOpt =

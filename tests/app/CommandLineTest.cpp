@@ -115,6 +115,8 @@ TEST(CommandLineTest, BadArgumentsGiveOneLineThatPointsToHelp) {
       {"--content-dir", "/no/such/dir"},
       {"--script", "/no/such/script.txt"},
       {"--data-dir", ""},
+      {"--attack", "NoSuchAttack"},
+      {"--attack", "wizard_magicball"},
   };
   for (const auto& args : cases) {
     std::string joined;
@@ -126,6 +128,14 @@ TEST(CommandLineTest, BadArgumentsGiveOneLineThatPointsToHelp) {
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     EXPECT_NE(message.find("--help"), std::string::npos) << message;
   }
+}
+
+TEST(CommandLineTest, UnknownAttackNamesTheAttacksThereAre) {
+  AppOptions o;
+  std::string message;
+  ASSERT_EQ(Parse({"--attack", "NoSuchAttack"}, o, message), 2);
+  EXPECT_NE(message.find("unknown attack 'NoSuchAttack'"), std::string::npos) << message;
+  EXPECT_NE(message.find("Samurai_Shiruken_Spinning"), std::string::npos) << message;
 }
 
 TEST(CommandLineTest, HelpAndVersionPrintAndStop) {
