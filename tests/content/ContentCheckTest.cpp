@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct BrokenCase {
   const char* member;
   const char* message;  // part of the fault's text
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.fixture << ": " << c.file << " " << c.member; }
 
 class BrokenContentTest : public ContentCheckTest, public ::testing::WithParamInterface<BrokenCase> {};
 

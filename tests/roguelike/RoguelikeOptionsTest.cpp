@@ -1,6 +1,8 @@
 // Filling in, showing and picking the roguelike options of one screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/roguelike/RoguelikeFixture.h"
 
 namespace gk::test {
@@ -16,6 +18,9 @@ struct CardCase {
   const char* badge;    // the slot's buttonImage
   int litPips;
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
 
 class RoguelikeCardTest : public RoguelikeTest, public ::testing::WithParamInterface<CardCase> {};
 
@@ -85,6 +90,8 @@ struct HealCase {
   std::vector<bool> filled;   // got the health card
   std::vector<int> amount;    // healthAmount after the fill-in
 };
+
+void PrintTo(const HealCase& c, std::ostream* os) { *os << c.name; }
 
 class RoguelikeHealTest : public RoguelikeTest, public ::testing::WithParamInterface<HealCase> {};
 
@@ -201,6 +208,8 @@ struct ApplyCase {
   const char* name;
   OptionType type;
 };
+
+void PrintTo(const ApplyCase& c, std::ostream* os) { *os << c.name; }
 
 class RoguelikeApplyTest : public RoguelikeTest, public ::testing::WithParamInterface<ApplyCase> {};
 
