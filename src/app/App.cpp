@@ -13,6 +13,9 @@
 #include "app/CommandLine.h"
 #include "app/Recording.h"
 #include "app/Signals.h"
+#include "attacks/CardData.h"
+#include "battle/BattleContent.h"
+#include "content/AttackTemplates.h"
 #include "data/ContentCheck.h"
 #include "platform/Analytics.h"
 #include "platform/Assets.h"
@@ -29,6 +32,7 @@
 #include "scenes/LobbyScene.h"
 #include "scenes/Scenes.h"
 #include "ui/PlayerSettings.h"
+#include "weapongrid/WeaponData.h"
 
 namespace gk {
 
@@ -88,6 +92,24 @@ bool OpenDataDir(const AppOptions& opts, std::string& dataDir) {
   return true;
 }
 
+// The records every scene builds from. A fault the game cannot survive stops
+// the program here, before a window or a frame, with what --check-content
+// prints, so a player never gets an empty scene.
+bool LoadContent() {
+  bool ok = BattleContent::Shared() && WeaponCatalogue::Shared();
+  CardLibrary cards;
+  std::string error;
+  if (!cards.Load(error, &AttackTemplates::HasTemplate)) {
+    Log::Error(error);
+    ok = false;
+  }
+  if (ok) return true;
+  Fail("the content in " + Assets::contentDir() + " has faults the game cannot run with:");
+  RegisterContentValidators();
+  RunContentCheck();
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
@@ -113,6 +135,10 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
   if (opts.checkContent) {
     RegisterContentValidators();
     exitCode = RunContentCheck();
+    return nullptr;
+  }
+  if (!LoadContent()) {
+    exitCode = 1;
     return nullptr;
   }
 

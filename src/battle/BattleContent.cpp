@@ -49,7 +49,8 @@ bool BattleContent::Load(const std::string& dir, std::string& error, const Templ
   if (!read("enemies.json", ej) || !read("levels.json", lj) || !read("prices.json", pj)) return false;
   try {
     enemies = ParseEnemies(ej, dir + "/enemies.json", templateExists);
-    levels = ParseLevels(lj, dir + "/levels.json", enemies);
+    skipped.clear();
+    levels = ParseLevels(lj, dir + "/levels.json", enemies, &skipped);
     prices = ParsePrices(pj, dir + "/prices.json");
   } catch (const ContentError& e) {
     error = e.what();

@@ -14,6 +14,9 @@ struct BattleContent {
   std::vector<std::unique_ptr<EnemySO>> enemies;
   std::vector<Level> levels;
   PriceSO prices;
+  // Faults the game survives by leaving one entry out ("<file>: <member>:
+  // <fault>"), each already logged as a warning.
+  std::vector<std::string> skipped;
 
   // Reads data/enemies.json, data/levels.json and data/prices.json under dir
   // (absolute, or relative to the content dir). False with `error` naming
@@ -22,7 +25,8 @@ struct BattleContent {
   const EnemySO* FindEnemy(const std::string& name) const;
 
   // The process-wide catalogue, loaded from the content dir on first use.
-  // Null (with the error logged) when the content is malformed.
+  // Null (with the error logged) when the content is malformed; the program
+  // loads it before its first frame and stops there if it is.
   static BattleContent* Shared();
   static void ResetShared();
 };

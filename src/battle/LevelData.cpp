@@ -27,6 +27,18 @@ OptionType ParseOptionType(const json& v, const std::string& file, const std::st
   Fault(file, path, "expected an option type name");
 }
 
+// One entry of a list: a fault inside it leaves the entry out, with a warning,
+// so one bad line of content costs that line and not the whole game.
+template <class Parse>
+void SkipOnFault(std::vector<std::string>* skipped, Parse&& parse) {
+  try {
+    parse();
+  } catch (const ContentError& e) {
+    Log::Warning(std::string(e.what()) + "; the entry is left out");
+    if (skipped) skipped->push_back(e.what());
+  }
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<EnemySO>> ParseEnemies(const json& j, const std::string& file,
@@ -61,7 +73,8 @@ std::vector<std::unique_ptr<EnemySO>> ParseEnemies(const json& j, const std::str
 }
 
 std::vector<Level> ParseLevels(const json& j, const std::string& file,
-                               const std::vector<std::unique_ptr<EnemySO>>& kinds) {
+                               const std::vector<std::unique_ptr<EnemySO>>& kinds,
+                               std::vector<std::string>* skipped) {
   ExpectObject(j, file, "(root)");
   const json& list = ArrayMember(j, "levels", file, "(root)", true);
   std::vector<Level> out;
@@ -91,29 +104,33 @@ std::vector<Level> ParseLevels(const json& j, const std::string& file,
       for (size_t ei = 0; ei < entries.size(); ++ei) {
         std::string epath = fmt::format("{}.enemies[{}]", wpath, ei);
         const json& ej = entries[ei];
-        ExpectObject(ej, file, epath);
-        EnemyCount ec;
-        ec.count = OptInt(ej, "count", 0, file, epath);
-        if (ec.count < 0) Fault(file, epath + ".count", "must not be negative");
-        std::string kind = OptString(ej, "enemy", "", file, epath);
-        for (auto& k : kinds)
-          if (k->name == kind) ec.enemy = k.get();
-        if (!kind.empty() && !ec.enemy)
-          Log::Warning(fmt::format("{0}: {1}.enemy: unknown enemy \"{2}\"", file, epath, kind));
-        wave.enemies.push_back(ec);
+        SkipOnFault(skipped, [&] {
+          ExpectObject(ej, file, epath);
+          EnemyCount ec;
+          ec.count = OptInt(ej, "count", 0, file, epath);
+          if (ec.count < 0) Fault(file, epath + ".count", "must not be negative");
+          std::string kind = OptString(ej, "enemy", "", file, epath);
+          for (auto& k : kinds)
+            if (k->name == kind) ec.enemy = k.get();
+          if (!kind.empty() && !ec.enemy)
+            Log::Warning(fmt::format("{0}: {1}.enemy: unknown enemy \"{2}\"", file, epath, kind));
+          wave.enemies.push_back(ec);
+        });
       }
       const json& options = ArrayMember(wj, "roguelikeOptions", file, wpath, false);
       for (size_t oi = 0; oi < options.size(); ++oi) {
         std::string opath = fmt::format("{}.roguelikeOptions[{}]", wpath, oi);
         const json& oj = options[oi];
-        ExpectObject(oj, file, opath);
-        RoguelikeOption o;
-        o.type = ParseOptionType(Member(oj, "type", file, opath), file, opath + ".type");
-        o.deckName = OptString(oj, "deckName", "", file, opath);
-        o.targetDeckName = OptString(oj, "targetDeckName", "", file, opath);
-        o.healthAmount = OptInt(oj, "healthAmount", o.healthAmount, file, opath);
-        o.description = OptString(oj, "description", "", file, opath);
-        wave.roguelikeOptions.push_back(o);
+        SkipOnFault(skipped, [&] {
+          ExpectObject(oj, file, opath);
+          RoguelikeOption o;
+          o.type = ParseOptionType(Member(oj, "type", file, opath), file, opath + ".type");
+          o.deckName = OptString(oj, "deckName", "", file, opath);
+          o.targetDeckName = OptString(oj, "targetDeckName", "", file, opath);
+          o.healthAmount = OptInt(oj, "healthAmount", o.healthAmount, file, opath);
+          o.description = OptString(oj, "description", "", file, opath);
+          wave.roguelikeOptions.push_back(o);
+        });
       }
       level.waves.push_back(std::move(wave));
     }

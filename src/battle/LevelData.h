@@ -68,8 +68,12 @@ std::vector<std::unique_ptr<EnemySO>> ParseEnemies(const nlohmann::json& j, cons
 
 // Parses levels.json against the loaded kinds. Throws ContentError on a
 // malformed file; logs a warning for each authoring fault that still loads.
+// A fault inside one wave's enemy entry or roguelike option (a negative or
+// mistyped count, an option without a known type) leaves that entry out with
+// a warning, and the fault ("<file>: <member>: <fault>") goes into `skipped`.
 std::vector<Level> ParseLevels(const nlohmann::json& j, const std::string& file,
-                               const std::vector<std::unique_ptr<EnemySO>>& kinds);
+                               const std::vector<std::unique_ptr<EnemySO>>& kinds,
+                               std::vector<std::string>* skipped = nullptr);
 
 // Warnings for faults that load but break play: unspawnable entries (which
 // make the level unwinnable), too few wave rewards, levels without waves.

@@ -195,6 +195,7 @@ void RegisterBattleContentCheck() {
       out.push_back(SplitError(error, kLevels));
       return;
     }
+    for (const std::string& fault : c.skipped) out.push_back(SplitError(fault, kLevels));
     CheckEnemies(c, out);
     CheckLevels(c, out);
     WeaponCatalogue w;

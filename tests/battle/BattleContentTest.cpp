@@ -37,14 +37,10 @@ TEST(BattleContent, MalformedFilesNameFileMemberAndFault) {
     const char* message;
   } cases[] = {
       {R"({"levels": 3})", "levels.json: (root).levels: expected an array"},
-      {R"({"levels": [{"waves": [{"enemies": [{"enemy": "A", "count": "x"}]}]}]})",
-       "levels.json: levels[0].waves[0].enemies[0].count: expected an integer"},
       {R"({"levels": [{"waves": [{"RoguelikeBool": 1}]}]})",
        "levels.json: levels[0].waves[0].RoguelikeBool: expected true or false"},
-      {R"({"levels": [{"waves": [{"roguelikeOptions": [{"type": "Bogus"}]}]}]})",
-       "levels.json: levels[0].waves[0].roguelikeOptions[0].type: unknown option type \"Bogus\""},
-      {R"({"levels": [{"waves": [{"enemies": [{"count": -1}]}]}]})",
-       "levels.json: levels[0].waves[0].enemies[0].count: must not be negative"},
+      {R"({"levels": [{"waves": [{"enemies": {"enemy": "A"}}]}]})",
+       "levels.json: levels[0].waves[0].enemies: expected an array"},
   };
   std::vector<std::unique_ptr<EnemySO>> kinds;
   for (const Case& c : cases) {
@@ -66,6 +62,48 @@ TEST(BattleContent, MalformedFilesNameFileMemberAndFault) {
     ADD_FAILURE();
   } catch (const ContentError& e) {
     EXPECT_EQ(std::string(e.what()), "prices.json: WaweCoins[1]: expected an integer");
+  }
+}
+
+// A fault inside one enemy entry or roguelike option leaves that entry out,
+// keeps its neighbours, and is both logged and handed back.
+TEST(BattleContent, AFaultInOneEntryLeavesOnlyThatEntryOut) {
+  using nlohmann::json;
+  struct Case {
+    const char* wave;  // the one wave's members; each list holds a bad entry between two good ones
+    size_t enemies, options;
+    const char* fault;
+  } cases[] = {
+      {R"("enemies": [{"count": 1}, {"count": -1}, {"count": 2}])", 2, 0,
+       "levels.json: levels[0].waves[0].enemies[1].count: must not be negative"},
+      {R"("enemies": [{"count": 1}, {"count": "x"}, {"count": 2}])", 2, 0,
+       "levels.json: levels[0].waves[0].enemies[1].count: expected an integer"},
+      {R"("enemies": [{"count": 1}, 7, {"count": 2}])", 2, 0,
+       "levels.json: levels[0].waves[0].enemies[1]: expected an object"},
+      {R"("roguelikeOptions": [{"type": "HealthUp"}, {"type": "Bogus"}, {"type": 1}])", 0, 2,
+       "levels.json: levels[0].waves[0].roguelikeOptions[1].type: unknown option type \"Bogus\""},
+      {R"("roguelikeOptions": [{"type": "HealthUp"}, {"healthAmount": 5}, {"type": 1}])", 0, 2,
+       "levels.json: levels[0].waves[0].roguelikeOptions[1].type: missing"},
+  };
+  std::vector<std::unique_ptr<EnemySO>> kinds;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Log::Capture log;
+    std::vector<std::string> skipped;
+    std::vector<Level> levels =
+        ParseLevels(json::parse(std::string(R"({"levels": [{"waves": [{)") + c.wave + "}]}]}"), "levels.json",
+                    kinds, &skipped);
+    const Wave& wave = levels.at(0).waves.at(0);
+    EXPECT_EQ(wave.enemies.size(), c.enemies);
+    EXPECT_EQ(wave.roguelikeOptions.size(), c.options);
+    if (c.enemies) {
+      EXPECT_EQ(wave.enemies.back().count, 2);
+    }
+    if (c.options) {
+      EXPECT_EQ(wave.roguelikeOptions.back().type, OptionType::UpgradeCard);
+    }
+    EXPECT_EQ(skipped, std::vector<std::string>{c.fault});
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string(c.fault) + "; the entry is left out"));
   }
 }
 
