@@ -68,11 +68,13 @@ void AppLoop::PollInput() {
         if (_recorder) _recorder->Note(RecordedInput::Kind::FocusLost);
         // A phone game may be killed once it is in the background.
         AudioSystem::SetFocusPaused(true);
+        Input::focused = false;
         Settings::Flush();
         break;
       case InputEvent::Type::FocusGained:
         if (_recorder) _recorder->Note(RecordedInput::Kind::FocusGained);
         AudioSystem::SetFocusPaused(false);
+        Input::focused = true;
         break;
       case InputEvent::Type::KeyDown:
         if (e.key == static_cast<int>(Key::F11)) _backend.ToggleFullscreen();

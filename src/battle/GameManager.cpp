@@ -246,6 +246,16 @@ void GameManager::NextLevel() {
   SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex);
 }
 
+// The pause menu's restart: the same level again, from a clean run.
+void GameManager::RetryLevel() {
+  Unsubscribe();
+  keys::NextLevelIndex.Set(_currentLevelIndex);
+  ResetRunPrefs();
+  ResetCardSessionLevelsToOne();
+  Settings::Flush();
+  SceneManager::LoadScene(SceneManager::GetActiveScene().buildIndex);
+}
+
 void GameManager::ResetRunPrefs() {
   for (auto& k : DeckActiveKeys) Settings::SetInt(k, 0);
   for (auto& k : HeroKeys) Settings::SetInt(k, 0);

@@ -73,6 +73,7 @@ class GameManager final : public Behaviour<GameManager> {
   void PauseGameForRoguelike();
   void ResumeGameAfterRoguelike();
   void NextLevel();
+  void RetryLevel();
   void ActivateDeckAnimatorParent(int index);
 
   int ResolveCurrentLevelIndex() const;

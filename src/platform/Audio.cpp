@@ -297,7 +297,7 @@ std::vector<int16_t> Synthesize(const SoundRecipe& recipe, int sampleRate) {
 
 void AudioSystem::SetBackend(Backend* backend) {
   _backend = backend;
-  _applied = _paused || _focusPaused;
+  _applied = _paused || _focusPaused || _holdPaused;
   for (MusicVoice& v : _voices) v.sent = -1;
   if (!_backend) return;
   for (const auto& [id, recipe] : _clips) _backend->LoadSound(id, recipe);
@@ -306,7 +306,7 @@ void AudioSystem::SetBackend(Backend* backend) {
 }
 
 void AudioSystem::Apply() {
-  const bool want = _paused || _focusPaused;
+  const bool want = _paused || _focusPaused || _holdPaused;
   if (want == _applied) return;
   _applied = want;
   if (_backend) _backend->PauseAudio(want);
@@ -377,6 +377,11 @@ void AudioSystem::SetPaused(bool paused) {
   Apply();
 }
 
+void AudioSystem::SetHoldPaused(bool paused) {
+  _holdPaused = paused;
+  Apply();
+}
+
 void AudioSystem::SetFocusPaused(bool paused) {
   _focusPaused = paused;
   Apply();
@@ -414,7 +419,7 @@ int AudioSystem::LoadRecipes(const std::string& contentDir) {
 
 void AudioSystem::Reset() {
   _backend = nullptr;
-  _paused = _focusPaused = _applied = false;
+  _paused = _focusPaused = _holdPaused = _applied = false;
   _clips.clear();
   _warnedMissing.clear();
   _master = _music = _effects = 1;

@@ -119,6 +119,8 @@ class AudioSystem {
   // The window losing focus pauses too, independently: regaining focus must
   // not resume sounds the game itself has paused.
   static void SetFocusPaused(bool paused);
+  // The player holding the game (GameClock) holds the effects too.
+  static void SetHoldPaused(bool paused);
   static bool focusPaused() { return _focusPaused; }
   // --mute: no sound at all, whatever the player's settings.
   static inline bool muted = false;
@@ -138,6 +140,7 @@ class AudioSystem {
   static void Apply();
   static inline bool _paused = false;
   static inline bool _focusPaused = false;
+  static inline bool _holdPaused = false;
   static inline bool _applied = false;  // what the backend was last told
   static inline std::map<std::string, SoundRecipe> _clips;
   static inline std::set<std::string> _warnedMissing;

@@ -214,12 +214,28 @@ class Backend {
   virtual void SetMusicVoice(int /*voice*/, const std::string& /*id*/, float /*gain*/) {}
   virtual void PauseMusic(bool /*paused*/) {}
   virtual void ToggleFullscreen() {}
+  virtual bool fullscreen() const { return false; }
+  // Returns the state reached (always false without a window).
+  virtual bool SetFullscreen(bool /*on*/) { return false; }
+
+  // The window's frame on the desktop, in screen pixels; false without a window.
+  struct WindowFrame {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool fullscreen = false;
+  };
+  virtual bool GetWindowFrame(WindowFrame& /*out*/) const { return false; }
+  // False while the window is minimised or hidden: nothing to draw then.
+  virtual bool visible() const { return true; }
+  // The refresh rate of the window's display in Hz; 0 when unknown.
+  virtual int refreshRate() const { return 0; }
 };
 
 struct BackendOptions {
   bool headless = true;
   int width = 540, height = 960;  // logical size
   int windowW = 540, windowH = 960;
+  bool windowPlaced = false;  // windowX/Y are a remembered spot, else the window is centred
+  int windowX = 0, windowY = 0;
   bool fullscreen = false;
   bool mute = false;
   std::string contentDir = "content";

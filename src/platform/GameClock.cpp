@@ -37,14 +37,18 @@ void GameClock::SetTimeScale(float scale) { Time::timeScale = std::max(0.0f, sca
 void GameClock::Hold(const std::string& reason) {
   const bool was = frozen();
   ++_holds[reason];
-  if (!was) onHoldChanged(true, reason);
+  if (was) return;
+  AudioSystem::SetHoldPaused(true);
+  onHoldChanged(true, reason);
 }
 
 void GameClock::Release(const std::string& reason) {
   auto it = _holds.find(reason);
   if (it == _holds.end()) return;
   if (--it->second <= 0) _holds.erase(it);
-  if (!frozen()) onHoldChanged(false, reason);
+  if (frozen()) return;
+  AudioSystem::SetHoldPaused(false);
+  onHoldChanged(false, reason);
 }
 
 void GameClock::SetSpeed(float speed) {
@@ -64,6 +68,7 @@ void GameClock::OnSceneLoad() {
   _holds.clear();
   _ruleDepth = 0;
   RunTime();
+  AudioSystem::SetHoldPaused(false);
   if (was) onHoldChanged(false, "scene");
 }
 
@@ -72,6 +77,7 @@ void GameClock::Reset() {
   _ruleDepth = 0;
   _speed = 1;
   RunTime();
+  AudioSystem::SetHoldPaused(false);
 }
 
 }  // namespace gk

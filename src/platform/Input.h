@@ -115,6 +115,8 @@ class Input {
   static bool GetKey(Key k) { return Valid(k) && _keys[Index(k)].held; }
   static bool GetKeyUp(Key k) { return Valid(k) && _keys[Index(k)].up; }
   static inline bool touchSupported = false;
+  // Whether the window has the player's focus (always true headless).
+  static inline bool focused = true;
 
   // This frame's pointer events, oldest first.
   static const std::vector<PointerEvent>& pointerEvents() { return _events; }

@@ -5,6 +5,7 @@
 #include "battle/BattleContent.h"
 #include "battle/GameManager.h"
 #include "content/BattleTemplates.h"
+#include "content/ComfortBoards.h"
 #include "content/Layout.h"
 #include "content/RockBed.h"
 #include "content/RoguelikeBoard.h"
@@ -269,6 +270,7 @@ void BuildBattleScene(BattleContent& content) {
   CreateGameObject("EventSystem")->AddComponent<EventSystem>();
   BuildSoundManager();
   WireManagers(content, field, enemies, hud, boards);
+  BuildPauseLayer(FindObjectOfType<GameManager>(), FindObjectOfType<UIManager>());
 }
 
 void BuildGameScene(Scene&) {

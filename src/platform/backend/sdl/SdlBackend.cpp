@@ -65,6 +65,13 @@ class SdlBackend final : public Backend {
   }
   void PauseMusic(bool paused) override { _mixer->PauseMusic(paused); }
   void ToggleFullscreen() override;
+  bool fullscreen() const override {
+    return _window && (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  bool SetFullscreen(bool on) override {
+    if (_window && on != fullscreen()) ToggleFullscreen();
+    return fullscreen();
+  }
 
  private:
   void UpdateScale();
