@@ -13,6 +13,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Engine.h"
+#include "platform/Json.h"
 
 namespace gk {
 
@@ -21,6 +22,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr const char* kMagic = "gridkeep";
 constexpr int kFormat = 1;
+// A frame line is a few inputs; the header carries the stored settings.
+constexpr JsonLimits kLineLimits{size_t{1} << 20, 16};
 
 bool IsNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
 
@@ -174,15 +177,14 @@ bool ParseRecording(std::string_view bytes, Recording& out, std::string& error) 
       return false;
     };
     Json j;
-    try {
-      j = Json::parse(line);
-    } catch (const Json::exception&) {
+    JsonFault jsonFault;
+    if (!ParseJsonLimited(line, j, jsonFault, kLineLimits)) {
       // Only the very last line may be cut off: the run died writing it.
       if (!complete && headerRead) {
         out.cutShort = true;
         break;
       }
-      return fail(headerRead ? "not JSON" : "not a gridkeep recording");
+      return fail(headerRead ? "not JSON: " + jsonFault.reason : "not a gridkeep recording");
     }
     if (!headerRead) {
       std::string fault;

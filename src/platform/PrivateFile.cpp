@@ -17,8 +17,9 @@ int lockFd = -1;
 }  // namespace
 
 std::FILE* OpenPrivateFile(const std::string& path, OpenMode mode) {
-  const int flags =
-      O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (mode == OpenMode::Append ? O_APPEND : O_TRUNC);
+  // O_NONBLOCK: a FIFO planted here must not hang the open; for a file it changes nothing.
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK |
+                    (mode == OpenMode::Append ? O_APPEND : O_TRUNC);
   const int fd = ::open(path.c_str(), flags, 0600);
   if (fd < 0) return nullptr;
   struct stat st = {};
@@ -34,7 +35,7 @@ std::FILE* OpenPrivateFile(const std::string& path, OpenMode mode) {
 }
 
 bool TouchPrivateFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -61,7 +62,7 @@ bool MakePrivateDirectory(const std::string& dir, std::string& error) {
 bool LockDataDirectory(const std::string& dir, std::string& error) {
   UnlockDataDirectory();
   const std::string path = (std::filesystem::path(dir) / "gridkeep.lock").string();
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) {
     error = "cannot open the lock file '" + path + "': " + std::strerror(errno);
     return false;

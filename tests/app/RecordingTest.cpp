@@ -86,6 +86,10 @@ TEST(RecordingTest, DamagedFilesAreRefusedWithTheLine) {
        "\n",
        "line 1: the header lacks the seed"},
       {header + "{\"f\":1,\"dt\":0.016,\"in\":[]\n" + frame1, "line 2: not JSON"},
+      {header + "{\"f\":1,\"dt\":1e999,\"in\":[]}\n" + frame1,
+       "line 2: not JSON: the number 1e999 is out of range"},
+      {header + "{\"f\":1,\"dt\":0.016,\"in\":" + std::string(50000, '[') + "\n" + frame1,
+       "line 2: not JSON: values nest deeper"},
       {header + R"({"f":2,"dt":0.016,"in":[]})"
                 "\n",
        "line 2: expected frame 1"},

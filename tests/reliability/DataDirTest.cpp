@@ -87,6 +87,21 @@ TEST_F(DataDirTest, LinksPlantedInTheDirectoryAreNeverFollowed) {
   EXPECT_TRUE(fs::is_symlink(dir + "/analytics.jsonl"));
 }
 
+// A FIFO would block an open for writing until someone reads it.
+TEST_F(DataDirTest, AFifoInPlaceOfAFileNeitherHangsNorTakesTheWrites) {
+  const std::string dir = tmp / "data";
+  fs::create_directories(dir);
+  for (const char* name : {"analytics.jsonl", "settings.sqlite3"})
+    ASSERT_EQ(::mkfifo((dir + "/" + name).c_str(), 0600), 0);
+  Log::Capture capture;
+  EXPECT_FALSE(Analytics::Open(dir + "/analytics.jsonl"));
+  ASSERT_TRUE(Settings::Use(std::make_unique<SqliteSettingsStore>(dir + "/settings.sqlite3")));
+  EXPECT_TRUE(capture.Contains(LogLevel::Error, "it is not a regular file"));
+  Settings::SetInt("goldMain", 5);
+  EXPECT_TRUE(Settings::Flush());
+  EXPECT_TRUE(fs::is_regular_file(dir + "/settings.sqlite3"));
+}
+
 TEST_F(DataDirTest, ASecondProgramOnTheSameDirectoryIsRefused) {
   const std::string dir = tmp / "data";
   std::string error;
