@@ -12,8 +12,9 @@
 #   tools/mutate.sh [-c] [-l LIST] [-d DIR] [-j JOBS] [WORD...]
 #     -c       only check that every line applies (no build, no tests)
 #     -l LIST  the mutation list (default tools/mutations.txt)
-#     -d DIR   scratch directory (default /tmp/gridkeep-mutate-$USER); kept
-#              between runs so later runs rebuild only what changed
+#     -d DIR   scratch directory (default: one per checkout under /tmp); kept
+#              between runs so later runs rebuild only what changed. Two runs
+#              never share one: the second waits for the first.
 #     -j JOBS  build jobs (default 6)
 #     WORD     run only the lines that contain one of these words
 #
@@ -26,7 +27,7 @@ set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 list="$repo/tools/mutations.txt"
-scratch="/tmp/gridkeep-mutate-${USER:-$(id -un)}"
+scratch="/tmp/gridkeep-mutate-$(printf '%s' "$repo" | cksum | cut -d' ' -f1)"
 jobs=6
 check=0
 while getopts "cl:d:j:h" opt; do
@@ -35,7 +36,7 @@ while getopts "cl:d:j:h" opt; do
     l) list="$(cd "$(dirname "$OPTARG")" && pwd)/$(basename "$OPTARG")" ;;
     d) scratch="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
-    *) sed -n '2,24s/^# \{0,1\}//p' "$0"; exit 2 ;;
+    *) sed -n '2,25s/^# \{0,1\}//p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -48,6 +49,13 @@ scratch="$(cd "$scratch" && pwd)"
 case "$scratch" in "$repo" | "$repo"/*) echo "mutate: the scratch dir must lie outside the checkout" >&2; exit 2 ;; esac
 tree="$scratch/tree"
 build="$scratch/build"
+if [ $check -eq 0 ]; then
+  exec 8>"$scratch/lock"
+  if ! flock -n 8; then
+    echo "== $scratch is in use by another run; waiting for it"
+    flock 8
+  fi
+fi
 
 # Only files whose content differs are copied, and without their old times, so
 # ninja sees them as changed (a put-back mutant file included).
