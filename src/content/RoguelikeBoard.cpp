@@ -13,6 +13,7 @@
 #include "roguelike/RoguelikeCardFace.h"
 #include "roguelike/RoguelikeCardPresenter.h"
 #include "roguelike/RoguelikeManager.h"
+#include "ui/CaptionFit.h"
 #include "ui/UIManager.h"
 
 namespace gk {
@@ -53,6 +54,9 @@ RoguelikeButton* Card(int index, Transform* parent, float x, float y, int pips, 
   caption->bold = true;
   caption->raycastTarget = false;
   caption->maxLines = 1;
+  auto* fit = captionObj->AddComponent<CaptionFit>();
+  fit->baseSize = caption->fontSize;
+  fit->floor = 20;
   card->nameText = caption;
   *captionOut = caption;
 

@@ -12,6 +12,7 @@
 #include "platform/ui/Text.h"
 #include "roguelike/RoguelikeButton.h"
 #include "roguelike/RoguelikeManager.h"
+#include "ui/CaptionFit.h"
 #include "ui/UIManager.h"
 
 namespace gk {
@@ -74,6 +75,9 @@ void RoguelikeCardPresenter::SetRoguelikeOption(int index, RoguelikeOption* opti
   }
 
   slot->GetSetting(option->overrideArtwork, option->oldLevel, ui->label);
+  for (Text* caption :
+       {slot->nameText.get(), i < ui->offeredCardSlotTxt.size() ? ui->offeredCardSlotTxt[i].get() : nullptr})
+    if (CaptionFit* fit = caption ? caption->gameObject()->GetComponent<CaptionFit>() : nullptr) fit->Fit();
   slot->transform()->SetLocalScale(Vec3::one());
 
   if (auto* button = slot->gameObject()->GetComponent<Button>()) {

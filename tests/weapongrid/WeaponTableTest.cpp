@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "attacks/CardDeckAnimator.h"
 #include "platform/Log.h"
+#include "roguelike/RoguelikeCardPresenter.h"
+#include "roguelike/RoguelikeOption.h"
 #include "tests/weapongrid/WeaponGridFixture.h"
 
 namespace gk::test {
@@ -69,6 +72,28 @@ TEST(WeaponTableRead, AnEmptyTableGivesNoDamageAndTheDecksDefaultIntervalWithOne
   EXPECT_EQ(log.Count(LogLevel::Warning), 2);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Bare has no Countdawn entries"));
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Bare has no Damage entries"));
+}
+
+// The cooldown card promises a cut by the percentage in its caption; every
+// authored step of every kind's interval table must deliver it.
+TEST(WeaponTableRead, ShippedCooldownStepsCutByThePercentageTheCardPromises) {
+  RoguelikeOption cooldown;
+  cooldown.type = OptionType::ReduceCooldown;
+  const std::string caption = RoguelikeCardPresenter::CaptionFor(cooldown);
+  const size_t minus = caption.find('-'), percent = caption.find('%');
+  ASSERT_TRUE(minus != std::string::npos && percent != std::string::npos) << caption;
+  const float promised = std::stof(caption.substr(minus + 1, percent - minus - 1)) / 100;
+
+  WeaponCatalogue shipped;
+  std::string error;
+  ASSERT_TRUE(shipped.Load(std::string(GRIDKEEP_SOURCE_DIR) + "/content/data", error)) << error;
+  ASSERT_FALSE(shipped.battleWeapons.empty());
+  for (const auto& w : shipped.battleWeapons)
+    for (size_t k = 1; k < w->Countdawn.size(); ++k) {
+      SCOPED_TRACE(w->name + " step " + std::to_string(k));
+      const float cut = 1 - w->Countdawn[k] / w->Countdawn[k - 1];
+      EXPECT_NEAR(cut, promised, 0.005f);
+    }
 }
 
 }  // namespace
