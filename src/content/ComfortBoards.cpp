@@ -79,7 +79,7 @@ Slider* SliderRow(const char* name, Transform* panel, float y, const char* capti
 
 ToggleParts ToggleRow(const char* name, Transform* panel, float y, const char* caption) {
   RowCaption(panel, y, caption, 640);
-  GameObject* g = UiRect(name, panel, 760, y + 15, 170, 72);
+  GameObject* g = UiRect(name, panel, 740, y + 15, 170, 72);
   auto* track = g->AddComponent<Image>();
   track->color = palette::Night;
   track->cornerRadius = 36;

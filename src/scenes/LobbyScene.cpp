@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "content/ComfortBoards.h"
 #include "content/SceneSounds.h"
 #include "content/Widgets.h"
 #include "lobby/LeaderboardManager.h"
@@ -384,6 +385,10 @@ void BuildLobbyScene(Scene&) {
   Text* gems = Counter("GemsCounter", root, 800, 35, "ui/gem_icon.svg");
   gems->gameObject()->name = "GemsText";
   Tabs tabs = BuildTabBar(root);
+  // The gear on the bar opens the settings over every page.
+  Canvas* settingsCanvas = CreateCanvas("SettingsCanvas");
+  settingsCanvas->sortingOrder = 40;
+  BuildSettingsGear(root, 410, 24, BuildSettingsBoard(settingsCanvas->transform()));
 
   GameObject* managers = CreateGameObject("LobbyManagers");
   managers->SetActive(false);

@@ -97,5 +97,22 @@ TEST(E2ePause, TwiceTheSpeedWinsTheSameBattleSooner) {
   fs::remove_all(fast.dataDir);
 }
 
+TEST(E2eSettings, TheLobbysSettingsBoardStoresItsSwitchesWhenItCloses) {
+  const GameRun r = Play(1, "settings_in_lobby.jsonl", "settings", "Lobby");
+  ASSERT_EQ(r.exitCode, 0) << Tail(r);
+  const long mute = Find(r, {{"ev", "store"}, {"key", "Settings_Mute"}, {"value", 1}});
+  ASSERT_GE(mute, 0) << Tail(r);
+  const long closed = Find(r, {{"ev", "panel"}, {"path", "SettingsCanvas/SettingsBoard"}, {"shown", false}},
+                           static_cast<size_t>(mute));
+  EXPECT_GE(Find(r, {{"ev", "flush"}}, static_cast<size_t>(mute)), mute);
+  EXPECT_GT(closed, mute);
+  // What the next run starts with.
+  const auto disk = Disk(r);
+  EXPECT_EQ(DiskInt(disk, "Settings_Mute"), 1);
+  EXPECT_EQ(DiskInt(disk, "Settings_ReduceFlashes"), 1);
+  EXPECT_EQ(DiskInt(disk, "Settings_GameSpeed"), 1);
+  fs::remove_all(r.dataDir);
+}
+
 }  // namespace
 }  // namespace gk::test

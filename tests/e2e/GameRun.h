@@ -38,7 +38,8 @@ inline std::string Quote(const std::filesystem::path& p) {
 }
 
 // Each run gets a fresh data directory so stored progress never leaks between runs.
-inline GameRun Play(int seed, const std::string& script, const std::string& tag) {
+inline GameRun Play(int seed, const std::string& script, const std::string& tag,
+                    const std::string& scene = "Game") {
   namespace fs = std::filesystem;
   GameRun r;
   r.dataDir = fs::temp_directory_path() / ("gridkeep-e2e-" + tag + "-" + std::to_string(::getpid()));
@@ -47,8 +48,8 @@ inline GameRun Play(int seed, const std::string& script, const std::string& tag)
   const fs::path trace = r.dataDir / "trace.jsonl";
   const std::string cmd = "SDL_AUDIODRIVER=dummy " + Quote(fs::path(GRIDKEEP_BINARY_DIR) / "gridkeep") +
                           " --headless --seed " + std::to_string(seed) + " --data-dir " + Quote(r.dataDir) +
-                          " --scene Game --script " + Quote(Script(script)) + " --trace " + Quote(trace) +
-                          " > " + Quote(r.dataDir / "out.txt") + " 2>&1";
+                          " --scene " + scene + " --script " + Quote(Script(script)) + " --trace " +
+                          Quote(trace) + " > " + Quote(r.dataDir / "out.txt") + " 2>&1";
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(trace, std::ios::binary);
