@@ -14,6 +14,7 @@ endforeach()
 set(WEB_SOURCES ${PLATFORM_SOURCES} ${GAME_SOURCES} ${APP_SOURCES} src/app/main.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/backend/sdl/.*")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/SqliteSettingsStore\\.cpp$")
+list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/app/Balance\\.cpp$")  # runs processes of the program
 
 add_executable(gridkeep ${WEB_SOURCES})
 # clang 14 crashes splitting this file's routines above -O1.

@@ -7,14 +7,17 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/AppLoop.h"
+#include "app/Balance.h"
 #include "app/CommandLine.h"
 #include "app/Recording.h"
 #include "app/Signals.h"
 #include "attacks/CardData.h"
 #include "battle/BattleContent.h"
+#include "bot/AutoPlayer.h"
 #include "content/AttackTemplates.h"
 #include "data/ContentCheck.h"
 #include "platform/Analytics.h"
@@ -210,6 +213,8 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
   };
   std::string first = opts.scene.empty() ? DefaultSceneName() : opts.scene;
   if (!opts.replay.empty()) app->runner->UseSource(std::make_unique<ReplayPlayer>(std::move(replay)));
+  if (opts.autoplay)
+    app->runner->UseSource(std::make_unique<AutoPlayer>(seed, opts.autoplaySkill, opts.autoplayLevels));
   if (!opts.record.empty()) {
     RecordingHeader h;
     h.version = GRIDKEEP_VERSION;
@@ -264,6 +269,9 @@ int EndApp(std::unique_ptr<AppSession> app) {
 }
 
 int RunApp(int argc, char** argv) {
+#ifndef __EMSCRIPTEN__
+  if (argc >= 2 && std::string_view(argv[1]) == "balance") return RunBalance(argc - 1, argv + 1);
+#endif
   int code = 0;
   std::unique_ptr<AppSession> app = StartApp(argc, argv, code);
   if (!app) return code;

@@ -81,6 +81,30 @@ TEST(RecordReplay, AWindowedRunReplaysHeadlessToTheSameTrace) {
   EXPECT_FALSE(fs::exists(fresh.path / "settings.sqlite3")) << "a replay must not touch the stored settings";
 }
 
+// The bot acts only through pointer events: were it to reach into the game,
+// the replay (which plays the recorded input without any bot) would differ.
+TEST(RecordReplay, TheBotsRunReplaysToTheSameTrace) {
+  Dir played("bot"), fresh("bot-replay");
+  const fs::path& d = played.path;
+  ASSERT_EQ(RunGame("",
+                    "--headless --seed 3 --scene Game --autoplay --autoplay-skill 0.5 --data-dir " +
+                        Quote(d / "data") + " --trace " + Quote(d / "a.jsonl") + " --record " +
+                        Quote(d / "run.rec"),
+                    d / "a.txt"),
+            0)
+      << ReadAll(d / "a.txt");
+  const std::string recorded = ReadAll(d / "a.jsonl");
+  ASSERT_NE(recorded.find("Board\",\"shown\":true"), std::string::npos)
+      << "the bot never got to an end board";
+  ASSERT_EQ(RunGame("",
+                    "--headless --data-dir " + Quote(fresh.path) + " --replay " + Quote(d / "run.rec") +
+                        " --trace " + Quote(fresh.path / "b.jsonl"),
+                    fresh.path / "b.txt"),
+            0)
+      << ReadAll(fresh.path / "b.txt");
+  EXPECT_TRUE(ReadAll(fresh.path / "b.jsonl") == recorded) << "the replay's trace differs";
+}
+
 TEST(RecordReplay, FilesItCannotPlayStopWithAClearMessage) {
   Dir dir("refused");
   const fs::path& d = dir.path;
