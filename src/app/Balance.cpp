@@ -77,7 +77,9 @@ bool PrepareRunDir(const fs::path& dir, int level, std::string& error) {
   std::unique_ptr<SettingsStore> store = CreateSettingsStore(dir.string());
   std::map<std::string, SettingValue> loaded;
   if (!store || !store->Load(loaded, error)) return false;
-  return store->Commit({{"NextLevelIndex", SettingValue(level - 1)}}, error);
+  // A player past the tutorial: its hints would only slow every level 2 down.
+  return store->Commit({{"NextLevelIndex", SettingValue(level - 1)}, {"TutorialFinish", SettingValue(1)}},
+                       error);
 }
 
 pid_t Spawn(const std::string& exe, const std::vector<std::string>& args, const fs::path& out) {

@@ -398,8 +398,13 @@ bool AutoPlayer::PlayWeaponPhase(double now) {
       return true;
     }
 
-  // 2. Put spawn pieces on free cells, covering the battle weapons no piece covers yet.
+  // 2. Put spawn pieces on free cells, covering the battle weapons no piece
+  // covers yet. While FIGHT is held back until the spawn row is empty, every
+  // piece goes down somewhere.
+  const Button* fightButton = fight->GetComponent<Button>();
+  const bool placeAll = fightButton && !fightButton->interactable;
   int bestAnywhere = 0;
+  bool unplaceable = false;
   for (const Piece& p : b.pieces) {
     if (p.cell) continue;
     std::vector<std::pair<int, Spot>> spots;
@@ -417,17 +422,20 @@ bool AutoPlayer::PlayWeaponPhase(double now) {
         }
         if (fits) spots.push_back({covers, {x, y}});
       }
-    if (spots.empty()) continue;
+    if (spots.empty()) {
+      unplaceable = true;
+      continue;
+    }
     const auto best = std::max_element(spots.begin(), spots.end(),
                                        [](const auto& a, const auto& c) { return a.first < c.first; });
     bestAnywhere = std::max(bestAnywhere, best->first);
     if (!once(key("place", p.press, p.press))) continue;
     if (Careful()) {
-      if (best->first == 0) continue;  // nothing to cover: keep it for later
+      if (best->first == 0 && !placeAll) continue;  // nothing to cover: keep it for later
       Drag(p.press, centre(best->second));
     } else {
       // A careless player drops it somewhere, or leaves it.
-      if (std::uniform_int_distribution<int>(0, 1)(_rng) == 0) continue;
+      if (!placeAll && std::uniform_int_distribution<int>(0, 1)(_rng) == 0) continue;
       const auto& spot = spots[std::uniform_int_distribution<size_t>(0, spots.size() - 1)(_rng)];
       Drag(p.press, centre(spot.second));
     }
@@ -501,8 +509,8 @@ bool AutoPlayer::PlayWeaponPhase(double now) {
   // 5. Reroll when weapons stand uncovered and nothing offered fits them.
   bool uncovered = false;
   for (size_t i = 0; i < b.weapon.size(); ++i) uncovered |= b.weapon[i] && !b.occupied[i];
-  if (uncovered && bestAnywhere == 0 && b.rerollPrice >= 0 && b.gold >= b.rerollPrice &&
-      _rerolls < kMaxRerollsPerPhase && once("reroll") && Careful()) {
+  if (((uncovered && bestAnywhere == 0) || (placeAll && unplaceable)) && b.rerollPrice >= 0 &&
+      b.gold >= b.rerollPrice && _rerolls < kMaxRerollsPerPhase && once("reroll") && Careful()) {
     ++_rerolls;
     Click(b.reroll);
     return true;
