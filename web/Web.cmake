@@ -23,7 +23,7 @@ target_include_directories(gridkeep PRIVATE src)
 target_include_directories(gridkeep SYSTEM PRIVATE src/platform/backend/web/shim ${WEB_SYSINC})
 target_compile_definitions(gridkeep PRIVATE GRIDKEEP_VERSION="${PROJECT_VERSION}" FMT_HEADER_ONLY=1)
 # Tail calls for the routines' symmetric transfer; exceptions caught as on the desktop.
-set(WEB_FLAGS -mtail-call -fexceptions)
+set(WEB_FLAGS -mtail-call -fexceptions -msimd128 -msse2)
 # clang 14 warns of its own coroutine spelling, and of constants gcc lets pass.
 target_compile_options(gridkeep PRIVATE -Wno-deprecated-experimental-coroutine -Wno-unused-const-variable)
 target_compile_options(gridkeep PRIVATE ${WEB_FLAGS})

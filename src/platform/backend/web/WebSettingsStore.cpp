@@ -20,7 +20,7 @@ EM_JS(int, gk_storage_get, (const char* key, char* out, int max), {
   } catch (e) {
     return -2;
   }
-  if (v == = null) return -1;
+  if (v == null) return -1;
   const n = lengthBytesUTF8(v);
   if (n < max) stringToUTF8(v, out, max);
   return n;
