@@ -282,8 +282,14 @@ HeroPage BuildHeroPage(Transform* root, const HeroLook& h, const std::vector<Slo
         }() + ".svg");
     Caption("Name", c, 20, 320, 450, 70, std::string(SlotWeaponTypeName(kinds[i])), 48);
     UICard ui;
+    // Star and number on one object, so a locked card hides both.
     Image* badge = Picture("LevelBadge", c, 370, 14, 110, 110, "ui/star.svg");
-    ui.lvlTxt = Caption("LevelText", badge->transform(), 0, 8, 110, 100, "1", 40);
+    auto* level = Outlined(badge->gameObject()->AddComponent<Text>());
+    level->SetText("1");
+    level->fontSize = 40;
+    level->bold = true;
+    level->raycastTarget = false;
+    ui.lvlTxt = level;
     ui.lockIcon = Picture("Lock", c, 175, 95, 140, 140, "ui/lock.svg")->gameObject();
     // The first picture child shows only on an upgrade; the price is "Text (TMP)".
     GameObject* buy = UiRect("BuyButton", c, 55, 400, 380, 130);

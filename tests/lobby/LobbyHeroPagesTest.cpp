@@ -42,7 +42,7 @@ TEST_F(HeroPageTest, AFreshInstallOffersTheArrowUpgradeAndPricedUnlocks) {
     EXPECT_EQ(arrow.caption, "100");
     EXPECT_FALSE(arrow.locked);
     EXPECT_TRUE(arrow.upgradeIcon);
-    EXPECT_EQ(TextOf(page + "/Card 0/LevelBadge/LevelText"), "1");
+    EXPECT_EQ(TextOf(page + "/Card 0/LevelBadge"), "1");
     const char* prices[] = {"150", "250", "350"};
     for (int i = 1; i < 4; ++i) {
       CardView c = Card(i);
@@ -51,7 +51,7 @@ TEST_F(HeroPageTest, AFreshInstallOffersTheArrowUpgradeAndPricedUnlocks) {
       EXPECT_FALSE(c.upgradeIcon);
       EXPECT_FALSE(c.interactable) << "no coins yet";
       EXPECT_FLOAT_EQ(c.alpha, 0.45f);
-      EXPECT_FALSE(G(page + "/Card " + std::to_string(i) + "/LevelBadge/LevelText")->activeSelf());
+      EXPECT_FALSE(G(page + "/Card " + std::to_string(i) + "/LevelBadge")->activeSelf());
     }
   }
 }
@@ -83,7 +83,7 @@ TEST_F(HeroPageTest, UpgradesRaiseTheLevelAndThePrice) {
   EXPECT_EQ(Settings::GetInt("Arrow_level", 0), 2);
   EXPECT_EQ(keys::GoldMain.Get(), 900);
   EXPECT_EQ(Card(0).caption, "200");
-  EXPECT_EQ(TextOf(page + "/Card 0/LevelBadge/LevelText"), "2");
+  EXPECT_EQ(TextOf(page + "/Card 0/LevelBadge"), "2");
   EXPECT_EQ(Messages(), std::vector<std::string>{"-100  •  Level Up!"});
 }
 
