@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/Widgets.h"
 #include "platform/Engine.h"
@@ -9,6 +10,7 @@
 #include "platform/Tween.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "scenes/GameScene.h"
@@ -27,18 +29,21 @@ constexpr int kSpawnHandOrder = 2;
 constexpr int kDimOrder = 3;
 constexpr int kDragOrder = 8;
 
-// Keeps the HUD's shade in step with the dimming panel, so the top bar dims
-// (and blocks touches) with the rest of the screen.
-class ShadeMirror final : public Behaviour<ShadeMirror> {
+// Dims what other canvases draw over the dimming panel (the HUD, the pause
+// and speed buttons): while the panel shows they fade over it and take no
+// touches. The pause menu itself stays usable.
+class HudDimmer final : public Behaviour<HudDimmer> {
  public:
   Ref<GameObject> panel;
-  Ref<Image> shade;
+  std::vector<Ref<CanvasGroup>> groups;
+  float dimmedAlpha = 0.4f;
   void LateUpdate() override {
-    if (!shade) return;
-    const Image* src = panel ? panel->GetComponent<Image>() : nullptr;
-    const bool on = src && panel->activeInHierarchy();
-    shade->SetEnabled(on);
-    if (on) shade->color = src->color;
+    const bool on = panel && panel->activeInHierarchy();
+    for (const auto& g : groups)
+      if (g) {
+        g->alpha = on ? dimmedAlpha : 1;
+        g->blocksRaycasts = !on;
+      }
   }
 };
 
@@ -187,14 +192,14 @@ void BuildTutorialOverlay() {
   Layer(dim, kDimOrder);
   dim->SetActive(false);
   tm->Panels = dim;
-  if (GameObject* hud = FindObjectByName("HUD")) {
-    // The HUD's canvas draws over the whole screen; only its bar needs the shade.
-    auto* shade = UiRect("TutorialShade", hud->transform(), 0, 0, 1080, 146)->AddComponent<Image>();
-    shade->SetEnabled(false);
-    auto* mirror = hud->AddComponent<ShadeMirror>();
-    mirror->panel = dim;
-    mirror->shade = shade;
-  }
+  auto* dimmer = holder->AddComponent<HudDimmer>();
+  dimmer->panel = dim;
+  if (GameObject* hud = FindObjectByName("HUD"))
+    dimmer->groups.emplace_back(hud->AddComponent<CanvasGroup>());
+  if (GameObject* layer = FindObjectByName("PauseLayer"))
+    for (const char* name : {"PauseButton", "SpeedButton"})
+      if (Transform* t = layer->transform()->FindDeep(name))
+        dimmer->groups.emplace_back(t->gameObject()->AddComponent<CanvasGroup>());
 
   // The guard hands: one shows the drag from the middle tray to the board
   // until a piece is taken, one points at FIGHT once the trays are empty, a
