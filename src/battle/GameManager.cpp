@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "attacks/CardDeckAnimator.h"
 #include "enemies/EnemyBehaviour.h"
@@ -152,19 +153,19 @@ void GameManager::TakeDamage(int amount) {
 
 void GameManager::HealFortress(int amount) {
   if (amount <= 0) return;
-  health = std::max(0, health + amount);
+  health = std::max(0, SaturatingAdd(health, amount));
   if (uIManager) uIManager->SetHealthText(std::to_string(health));
 }
 
 void GameManager::InCreaseGold(int amount) {
-  int gold = keys::Gold.Get() - amount;
+  int gold = SaturatingAdd(keys::Gold.Get(), amount == INT_MIN ? INT_MAX : -amount);
   keys::Gold.Set(gold);
   Settings::Flush();
   if (uIManager) uIManager->SetCoins(gold);
 }
 
 void GameManager::AwardGoldGame(int amount) {
-  int gold = keys::Gold.Get() + amount;
+  int gold = SaturatingAdd(keys::Gold.Get(), amount);
   keys::Gold.Set(gold);
   Settings::Flush();
   if (uIManager) uIManager->SetCoins(gold);
@@ -176,7 +177,7 @@ void GameManager::AwardGold(int) {
     Log::Error("[GameManager] No price data: the win reward is not paid.");
     return;
   }
-  keys::GoldMain.Set(keys::GoldMain.Get() + prices->WinCoin);
+  keys::GoldMain.Set(SaturatingAdd(keys::GoldMain.Get(), prices->WinCoin));
   Settings::Flush();
 }
 
@@ -221,19 +222,19 @@ void GameManager::AdvanceProgressOnWin() {
   int arena = keys::ArenaIndex.Get();
   int match = keys::MatchIndex.Get();
   int total = keys::BattlesTotal.Get();
-  if (match + 1 < std::max(1, total)) {
+  if (SaturatingAdd(match, 1) < std::max(1, total)) {
     keys::MatchIndex.Set(match + 1);
   } else {
-    keys::ArenaIndex.Set(std::max(0, arena + 1));
+    keys::ArenaIndex.Set(std::max(0, SaturatingAdd(arena, 1)));
     keys::MatchIndex.Set(0);
   }
-  keys::BattlesCompleted.Set(keys::BattlesCompleted.Get() + 1);
+  keys::BattlesCompleted.Set(SaturatingAdd(keys::BattlesCompleted.Get(), 1));
   Settings::Flush();
 }
 
 void GameManager::BumpNextLevelIndexAfterWin() {
   if (!levelManager || levelManager->levels.empty()) return;
-  keys::NextLevelIndex.Set(keys::NextLevelIndex.Get() + 1);
+  keys::NextLevelIndex.Set(SaturatingAdd(keys::NextLevelIndex.Get(), 1));
   Settings::Flush();
 }
 

@@ -60,10 +60,10 @@ Routine GameManager::RunLevel() {
   _totalEnemies = _totalKills = 0;
   for (size_t i = 0; i < n; ++i) {
     int sum = 0;
-    for (const EnemyCount& ec : _waves[i].enemies) sum += ec.count;
+    for (const EnemyCount& ec : _waves[i].enemies) sum = SaturatingAdd(sum, ec.count);
     _waveCountsDeclared[i] = sum;
-    _totalEnemies += sum;
-    _cumuCounts[i] = sum + (i > 0 ? _cumuCounts[i - 1] : 0);
+    _totalEnemies = SaturatingAdd(_totalEnemies, sum);
+    _cumuCounts[i] = SaturatingAdd(sum, i > 0 ? _cumuCounts[i - 1] : 0);
     _waveRoots[i] =
         CreateGameObject(fmt::format("Wave {0}", i + 1), enemyParent ? enemyParent->transform() : nullptr);
   }

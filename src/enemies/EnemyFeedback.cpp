@@ -177,7 +177,7 @@ int EnemyBehaviour::SpawnUICoins() {
                           Tweens::AnchoredPosition(t, target, flyTime)
                               .SetEase(Ease::InOutQuad)
                               .OnComplete([self, ui, coinRef] {
-                                int gold = keys::Gold.Get() + 1;
+                                int gold = SaturatingAdd(keys::Gold.Get(), 1);
                                 keys::Gold.Set(gold);
                                 Settings::Flush();
                                 if (ui) ui->SetCoins(gold);

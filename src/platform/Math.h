@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gk {
 
@@ -116,5 +117,14 @@ inline float DeltaAngle(float a, float b) {
 }
 inline float Atan2Deg(float y, float x) { return std::atan2(y, x) * kRad2Deg; }
 }  // namespace Mathf
+
+// Stored counts and currencies come from a file anyone can edit: adding to
+// them stops at the ends of int instead of wrapping round.
+inline int SaturatingAdd(int a, int b) {
+  int out = 0;
+  if (__builtin_add_overflow(a, b, &out))
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+  return out;
+}
 
 }  // namespace gk
