@@ -17,6 +17,7 @@
 #include "app/Signals.h"
 #include "attacks/CardData.h"
 #include "battle/BattleContent.h"
+#include "battle/StoredKeys.h"
 #include "bot/AutoPlayer.h"
 #include "content/AttackTemplates.h"
 #include "data/ContentCheck.h"
@@ -113,6 +114,34 @@ bool LoadContent() {
   return false;
 }
 
+// The window comes back where and as the player left it; --window and
+// --fullscreen win over what is stored.
+void RestoreWindow(const AppOptions& opts, BackendOptions& bo) {
+  if (opts.windowGiven || opts.fullscreen) return;
+  bo.fullscreen = keys::Fullscreen.Get() != 0;
+  const int w = keys::WindowW.Get(), h = keys::WindowH.Get();
+  if (w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
+    bo.windowW = w;
+    bo.windowH = h;
+  }
+  if (keys::WindowX.Exists() && keys::WindowY.Exists()) {
+    bo.windowPlaced = true;  // the backend centres it when no display shows that spot any more
+    bo.windowX = keys::WindowX.Get();
+    bo.windowY = keys::WindowY.Get();
+  }
+}
+
+void RememberWindow(const Backend& backend) {
+  Backend::WindowFrame f;
+  if (!backend.GetWindowFrame(f)) return;
+  keys::Fullscreen.Set(f.fullscreen ? 1 : 0);
+  if (f.fullscreen) return;  // the windowed frame is the one to come back to
+  keys::WindowX.Set(f.x);
+  keys::WindowY.Set(f.y);
+  keys::WindowW.Set(f.w);
+  keys::WindowH.Set(f.h);
+}
+
 }  // namespace
 
 std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
@@ -175,6 +204,7 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
   bo.fullscreen = opts.fullscreen;
   bo.mute = opts.mute || opts.headless;
   bo.contentDir = opts.contentDir;
+  if (!opts.headless) RestoreWindow(opts, bo);
   app->backend = CreateBackend(bo);
   Backend* backend = app->backend.get();
   if (!backend) {
@@ -254,6 +284,7 @@ bool TickApp(AppSession& app, float dt) {
 
 int EndApp(std::unique_ptr<AppSession> app) {
   int code = app->runner->End();  // the code Run returned, if it ran
+  if (app->backend) RememberWindow(*app->backend);
   Engine::Shutdown();
   // What the scene's teardown wrote; a failure here is as bad as one in the run.
   if (!Settings::Flush() && code != 4) {

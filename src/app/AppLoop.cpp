@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/FramePacer.h"
 #include "app/Script.h"
 #include "app/Signals.h"
 #include "app/Trace.h"
@@ -175,8 +176,15 @@ int AppLoop::Run() {
   Begin();
   auto last = std::chrono::steady_clock::now();
   float dt = static_cast<float>(_opts.dt);
+  FramePacer pacer;
+  const int displayHz = _backend.refreshRate();
   do {
     if (!_opts.headless) {
+      // Hidden or minimised: nothing to draw, and a few wakes a second do.
+      const bool shown = _backend.visible();
+      Engine::render = shown ? _savedRender : nullptr;
+      pacer.SetRate(shown ? displayHz : FramePacer::kHiddenHz);
+      pacer.Wait();
       auto now = std::chrono::steady_clock::now();
       dt = ClampWallDelta(std::chrono::duration<float>(now - last).count());
       last = now;

@@ -248,6 +248,7 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
   if (*shotAtOpt) out.screenshotAt = screenshotAt;
   if (*countOpt) out.count = count;
   if (*windowOpt) {
+    out.windowGiven = true;
     size_t x = window.find('x');
     out.windowWidth = std::stoi(window.substr(0, x));
     out.windowHeight = std::stoi(window.substr(x + 1));

@@ -21,6 +21,7 @@ struct AppOptions {
   std::optional<double> screenshotAt;
   int windowWidth = 540;
   int windowHeight = 960;
+  bool windowGiven = false;  // --window was on the command line
   bool fullscreen = false;
   bool mute = false;
   LogLevel logLevel = LogLevel::Info;

@@ -27,6 +27,8 @@ namespace {
 const char* kEmission = "_EmissionColor";
 
 Color Blend(Color a, Color b, float t) { return Color::Lerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
+// How far toward its flash colour a hit goes when the player reduces flashes.
+constexpr float kSoftFlash = 0.3f;
 }  // namespace
 
 void EnemyBehaviour::StartHitEmisson() {
@@ -56,20 +58,24 @@ void EnemyBehaviour::PlayHitFeedback() {
   TweenRef<EnemyBehaviour> self(this);
   if (_hitMaterial && _hitMaterial->HasProperty(kEmission)) {
     KillTween(_flashTweenId);
+    // Asked for no hard flashes, the player gets a soft glow of the same shape.
+    const float reach = Screen::reduceFlashes ? kSoftFlash : 1.0f;
     _flashTweenId =
         Tweens::Value(gameObject(), 0, 1, flashPeakTime,
-                      [self](float v) {
-                        if (self) self->SetEmission(Blend(self->_targetEmission, self->_flashColor, v));
+                      [self, reach](float v) {
+                        if (self)
+                          self->SetEmission(Blend(self->_targetEmission, self->_flashColor, v * reach));
                       })
             .SetEase(Ease::OutQuad)
-            .OnComplete([self] {
+            .OnComplete([self, reach] {
               if (!self) return;
               self->_flashTweenId =
-                  Tweens::Value(self->gameObject(), 0, 1, self->hitFlashTime - self->flashPeakTime,
-                                [self](float v) {
-                                  if (self)
-                                    self->SetEmission(Blend(self->_flashColor, self->_targetEmission, v));
-                                })
+                  Tweens::Value(
+                      self->gameObject(), 0, 1, self->hitFlashTime - self->flashPeakTime,
+                      [self, reach](float v) {
+                        if (self)
+                          self->SetEmission(Blend(self->_targetEmission, self->_flashColor, (1 - v) * reach));
+                      })
                       .SetEase(Ease::InQuad)
                       .id();
             })

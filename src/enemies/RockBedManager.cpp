@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Physics2D.h"
 #include "platform/Random.h"
@@ -137,7 +138,8 @@ Routine RockBedManager::VfxBlinkLoop() {
       ShowVfx(false);
       co_return;
     }
-    ShowVfx(on);
+    // Asked for no blinking, the player sees the effects held steady.
+    ShowVfx(on || Screen::reduceFlashes);
     on = !on;
     if (useUnscaledTime)
       co_await WaitRealSeconds(vfxBlinkPeriod);

@@ -72,6 +72,10 @@ class SdlBackend final : public Backend {
     if (_window && on != fullscreen()) ToggleFullscreen();
     return fullscreen();
   }
+  bool GetWindowFrame(WindowFrame& out) const override;
+  bool visible() const override;
+  int refreshRate() const override;
+  static bool OnSomeDisplay(int x, int y, int w);
 
  private:
   void UpdateScale();
@@ -160,8 +164,12 @@ bool SdlBackend::Init() {
   } else if (!what) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (_opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    _window = SDL_CreateWindow(_opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               _opts.windowW, _opts.windowH, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (_opts.windowPlaced && OnSomeDisplay(_opts.windowX, _opts.windowY, _opts.windowW)) {
+      x = _opts.windowX;
+      y = _opts.windowY;
+    }
+    _window = SDL_CreateWindow(_opts.title.c_str(), x, y, _opts.windowW, _opts.windowH, flags);
     if (!_window) {
       what = "the window";
     } else {
@@ -311,6 +319,41 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
         break;
     }
   }
+}
+
+// Whether a window whose top-left corner is at (x, y) would show enough of
+// its title bar on one of today's displays to be grabbed (a screen it was
+// left on may be gone).
+bool SdlBackend::OnSomeDisplay(int x, int y, int w) {
+  const int n = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < n; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayUsableBounds(i, &b) != 0 && SDL_GetDisplayBounds(i, &b) != 0) continue;
+    const int left = std::max(x, b.x), right = std::min(x + w, b.x + b.w);
+    if (right - left >= 64 && y >= b.y && y + 32 <= b.y + b.h) return true;
+  }
+  return false;
+}
+
+bool SdlBackend::GetWindowFrame(WindowFrame& out) const {
+  if (!_window) return false;
+  SDL_GetWindowPosition(_window, &out.x, &out.y);
+  SDL_GetWindowSize(_window, &out.w, &out.h);
+  out.fullscreen = fullscreen();
+  return true;
+}
+
+bool SdlBackend::visible() const {
+  if (!_window) return true;
+  return !(SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN));
+}
+
+int SdlBackend::refreshRate() const {
+  if (!_window) return 0;
+  SDL_DisplayMode mode;
+  const int display = SDL_GetWindowDisplayIndex(_window);
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate;
 }
 
 void SdlBackend::ToggleFullscreen() {
