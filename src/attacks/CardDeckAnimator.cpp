@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "attacks/Bullet.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -102,28 +104,44 @@ void CardDeckAnimator::ApplySpriteToMaterial(Material* mat, const std::string& s
 
 void CardDeckAnimator::FixedUpdate() {
   if (TetrisWeaponManager::isTetrisScene || _externalPause) return;
-  // A deck no weapon owns has nowhere to report to and never fires.
+  // A hero deck has no weapon: it fires on its own timer for as long as the
+  // battle shows it, and a hidden deck is paused by the coordinator.
   StaticWeapon* weapon = staticWeapon.get();
-  if (!weapon) return;
   float dt = useUnscaledTime ? Time::fixedUnscaledDeltaTime : Time::fixedDeltaTime;
   timer += dt;
-  weapon->GetFireTime(timer / fireInterval);
+  if (weapon) weapon->GetFireTime(timer / fireInterval);
   if (timer >= fireInterval) {
     timer = 0;
-    if (weapon->isActive) Shot();
+    if (!weapon || weapon->isActive) Shot();
   }
 }
 
 void CardDeckAnimator::Shot() {
-  if (StaticWeapon* weapon = staticWeapon.get()) weapon->FireChosen();
+  StaticWeapon* weapon = staticWeapon.get();
+  if (weapon) weapon->FireChosen();
   CardSO* card = _currentCycleCard;
   if (!card) return;
+  // The card turns over to show what fired, and its back returns after the delay.
+  if (Animator* a = cardAnim.get(); a && a->runtimeAnimatorController()) a->Play("Flip");
+  if (!card->artwork.empty()) {
+    ++_materialSetVersion;
+    ApplySpriteToMaterial(DeckMaterial().get(), card->artwork);
+  }
   if (revertMaterialAfterFire && !defaultBackSprite.empty()) {
     ++_materialSetVersion;
     StartRoutine(this, RevertMaterialRoutine(_materialSetVersion));
   }
-  Bullet::Fire(card, transform()->position(), damage, count);
+  // A weapon sets the damage and count of its deck; a hero's cards bring
+  // their own: the card's base damage, one projectile per level of the run.
+  const float dmg = weapon ? damage : static_cast<float>(card->baseDmg);
+  const int n = weapon ? count : std::max(1, card->sessionLevel);
+  Bullet::Fire(card, transform()->position(), dmg, n);
   if (verboseLogs) Log::Info("[CardDeckAnimator] Fired: " + card->name);
+  // Each shot plays the next card of the deck, so all of a hero's attacks are seen.
+  if (_pool.size() > 1) {
+    auto it = std::find(_pool.begin(), _pool.end(), card);
+    _currentCycleCard = it == _pool.end() || it + 1 == _pool.end() ? _pool.front() : *(it + 1);
+  }
 }
 
 Routine CardDeckAnimator::RevertMaterialRoutine(int version) {

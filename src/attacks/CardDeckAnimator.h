@@ -1,6 +1,8 @@
 #pragma once
-// A hero deck on a battle weapon: runs the fire timer on the fixed step,
-// reports its progress to the weapon and launches its card on every interval.
+// A deck of attack cards: runs the fire timer on the fixed step and launches
+// its current card on every interval. On a battle weapon it reports the
+// timer's progress to the weapon and fires only while a piece covers it; a
+// hero's deck (no weapon) fires whenever the battle runs, each card in turn.
 #include <memory>
 #include <string>
 #include <vector>

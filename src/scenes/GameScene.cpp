@@ -6,6 +6,7 @@
 #include "battle/GameManager.h"
 #include "content/BattleTemplates.h"
 #include "content/ComfortBoards.h"
+#include "content/HeroLineup.h"
 #include "content/Layout.h"
 #include "content/RockBed.h"
 #include "content/RoguelikeBoard.h"
@@ -202,13 +203,10 @@ void WireManagers(BattleContent& content, const Battlefield& field, GameObject* 
   rogueMgr->gameManager = gm;
   BuildRoguelikeBoard(boards.rogue, hud.root, ui, rogueMgr);
 
-  // Hero decks, each inside its frame; shown when the stored deck key says so.
-  GameObject* decks = CreateGameObject("Decks");
-  for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
-    GameObject* frame = CreateGameObject(std::string(hero) + "DeckFrame", decks->transform());
-    GameObject* deck = CreateGameObject(std::string(hero) + "Deck", frame->transform());
-    gm->cardDeckAnimators.push_back(deck->AddComponent<CardDeckAnimator>());
-  }
+  // Hero decks, each inside its frame beside the hero's slot; shown once the
+  // hero is picked on the roguelike board.
+  BuildHeroLineup(hud.root, gm, rogueMgr);
+  BuildHeroPick(boards.rogue, rogueMgr);
 
   gm->levelManager = levels;
   gm->uIManager = ui;

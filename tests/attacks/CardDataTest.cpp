@@ -179,11 +179,11 @@ TEST_F(DeckAnimator, NewSettingTakesCountDamageInterval) {
   EXPECT_FLOAT_EQ(deck->fireInterval, 1.5f);
 }
 
-TEST_F(DeckAnimator, UnlinkedOrEmptyDeckNeverFires) {
+// A deck without a weapon is a hero's and fires on its own (HeroDeckTest); without cards nothing fires.
+TEST_F(DeckAnimator, DeckWithoutCardsNeverFires) {
   GameObject* g = CreateGameObject("Loose");
   auto* loose = g->AddComponent<CardDeckAnimator>();  // no weapon, no cards
   EXPECT_EQ(loose->currentCycleCard(), nullptr);
-  loose->cards = {&card};
   deck->cards.clear();
   g->SetActive(false);
   g->SetActive(true);
