@@ -103,14 +103,16 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
       });
     };
 
-    await open('?seed=1&scene=Game&trace=1&mute=1');
+    // The first run: no scene named, the game starts where a new player starts.
+    await open('?seed=1&trace=1&mute=1');
     // Portrait, the frame's shape, the full width, crisp: the canvas holds device pixels.
     assert.ok(Math.abs(box.width / box.height - 540 / 960) < 0.01 && box.width === 390, JSON.stringify(box));
     const px = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     assert.ok(px[0] >= 2 * 390, 'canvas of ' + px + ' device pixels');
     assert.equal(await page.evaluate(() => document.scrollingElement.scrollHeight <= innerHeight), true);
 
-    await waitFor(page, 'the battle scene', (e) => e.ev === 'scene' && e.name === 'Game', 10000);
+    const battle = (e) => e.ev === 'scene' && (e.name === 'Game' || e.name === 'Tutorial');
+    await waitFor(page, 'the first battle', battle, 10000);
     await page.waitForTimeout(2000);  // the board rises
     await drag(at.spawn[0], at.cell(2, 0));
     await drag(at.spawn[1], at.cell(0, 1));
