@@ -100,9 +100,18 @@ TEST_F(HeroPageTest, AnUpgradeTheGoldDoesNotCoverIsDimmedAndCannotBePressed) {
   Buy(2);
   EXPECT_EQ(keys::GoldMain.Get(), 250);
   EXPECT_EQ(Settings::GetInt("Axe_level", 0), 3);
-  lobby->UpgradeCard("Inventor", 2);  // the scene's own call refuses too, with a message
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Not enough coins!"});
+  lobby->UpgradeCard("Inventor", 2);  // the scene's own calls refuse too, with a message
+  lobby->UnlockCard("Inventor", 3);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Not enough coins!", "Not enough coins!"}));
   EXPECT_EQ(keys::GoldMain.Get(), 250);
+  EXPECT_EQ(Settings::GetInt("Stone", 0), 0);
+}
+
+TEST_F(HeroPageTest, TheLobbyGoldIsNeverStoredBelowZero) {
+  Open();
+  lobby->SetCoins(-30);
+  EXPECT_EQ(keys::GoldMain.Get(), 0);
+  EXPECT_EQ(TextOf("CoinsCounter/CoinsText"), "0");
 }
 
 TEST_F(HeroPageTest, AStoredLevelOfZeroShowsTheCardLockedWithItsUnlockPrice) {
@@ -119,7 +128,7 @@ TEST_F(HeroPageTest, AStoredLevelOfZeroShowsTheCardLockedWithItsUnlockPrice) {
 TEST_F(HeroPageTest, APriceListOfTheWrongLengthMakesEveryCardOfThatHeroFree) {
   Open();
   lobby->inventorUnlockPrices = {5, 10, 20};
-  lobby->wizardUnlockPrices = {-5, -1, 150, 250};
+  lobby->wizardUnlockPrices = {40, -1, 150, 250};
   lobby->EnsurePriceArrays();
   EXPECT_EQ(lobby->inventorUnlockPrices, (std::vector<int>{0, 0, 0, 0}));
   EXPECT_EQ(lobby->wizardUnlockPrices, (std::vector<int>{0, 0, 150, 250}));
