@@ -56,10 +56,11 @@ std::vector<std::unique_ptr<EnemySO>> ParseEnemies(const json& j, const std::str
     so->name = name.get<std::string>();
     for (auto& other : out)
       if (other->name == so->name) Fault(file, path + ".name", "duplicate enemy \"" + so->name + "\"");
-    so->health = OptInt(e, "health", so->health, file, path);
-    so->attack = OptInt(e, "attack", so->attack, file, path);
-    so->moveSpeed = OptFloat(e, "moveSpeed", so->moveSpeed, file, path);
-    so->rewardedGold = OptInt(e, "rewardedGold", so->rewardedGold, file, path);
+    so->health = OptIntIn(e, "health", so->health, 0, kMaxHealth, file, path);
+    so->attack = OptIntIn(e, "attack", so->attack, 0, kMaxAttack, file, path);
+    so->moveSpeed = OptFloatIn(e, "moveSpeed", so->moveSpeed, 0, kMaxMoveSpeed, file, path);
+    // Every coin is an object that flies to the counter.
+    so->rewardedGold = OptIntIn(e, "rewardedGold", so->rewardedGold, 0, kMaxCoins, file, path);
     so->prefabName = OptString(e, "prefab", "", file, path);
     if (so->prefabName.empty())
       Log::Warning(
@@ -87,10 +88,12 @@ std::vector<Level> ParseLevels(const json& j, const std::string& file,
       const json& g = lj.at("gridLevelDatas");
       std::string gpath = lpath + ".gridLevelDatas";
       ExpectObject(g, file, gpath);
-      level.gridLevelDatas.Width = OptInt(g, "Width", 0, file, gpath);
-      level.gridLevelDatas.Height = OptInt(g, "Height", 0, file, gpath);
-      level.gridLevelDatas.CellSize = OptInt(g, "CellSize", 0, file, gpath);
-      level.gridLevelDatas.LockCellCount = OptInt(g, "LockCellCount", 0, file, gpath);
+      // Every cell is a few objects drawn and hit-tested each frame.
+      level.gridLevelDatas.Width = OptIntIn(g, "Width", 0, 0, kMaxGridSide, file, gpath);
+      level.gridLevelDatas.Height = OptIntIn(g, "Height", 0, 0, kMaxGridSide, file, gpath);
+      level.gridLevelDatas.CellSize = OptIntIn(g, "CellSize", 0, 0, kMaxCellSize, file, gpath);
+      level.gridLevelDatas.LockCellCount =
+          OptIntIn(g, "LockCellCount", 0, 0, kMaxGridSide * kMaxGridSide, file, gpath);
     }
     const json& waves = ArrayMember(lj, "waves", file, lpath, false);
     for (size_t wi = 0; wi < waves.size(); ++wi) {
@@ -109,6 +112,8 @@ std::vector<Level> ParseLevels(const json& j, const std::string& file,
           EnemyCount ec;
           ec.count = OptInt(ej, "count", 0, file, epath);
           if (ec.count < 0) Fault(file, epath + ".count", "must not be negative");
+          if (ec.count > kMaxEnemiesPerEntry)
+            Fault(file, epath + ".count", fmt::format("must be at most {}", kMaxEnemiesPerEntry));
           std::string kind = OptString(ej, "enemy", "", file, epath);
           for (auto& k : kinds)
             if (k->name == kind) ec.enemy = k.get();

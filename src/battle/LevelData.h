@@ -42,6 +42,17 @@ struct Wave {
   std::vector<RoguelikeOption> roguelikeOptions;
 };
 
+// Bounds on authored levels and enemies. Past them the loader refuses the
+// value and --check-content reports it: a grid side of 100,000 or an enemy
+// count of 2^31 would exhaust memory or stall every frame.
+inline constexpr int kMaxGridSide = 16;
+inline constexpr int kMaxCellSize = 1000;
+inline constexpr int kMaxEnemiesPerEntry = 1000;
+inline constexpr int kMaxHealth = 100000000;
+inline constexpr int kMaxAttack = 1000000;
+inline constexpr float kMaxMoveSpeed = 100;
+inline constexpr int kMaxCoins = 100;
+
 struct GridLevelData {
   int32_t Width = 0;
   int32_t Height = 0;

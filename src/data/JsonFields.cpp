@@ -1,5 +1,8 @@
 #include "data/JsonFields.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <cstdint>
 
 namespace gk::jsonf {
@@ -43,7 +46,23 @@ float OptFloat(const json& obj, const char* key, float def, const std::string& f
   if (!obj.contains(key)) return def;
   const json& v = obj.at(key);
   if (!v.is_number()) Fault(file, path + "." + key, "expected a number");
-  return v.get<float>();
+  const double d = v.get<double>();
+  if (!(std::abs(d) <= kMaxContentNumber)) Fault(file, path + "." + key, "out of range");
+  return static_cast<float>(d);
+}
+
+int OptIntIn(const json& obj, const char* key, int def, int min, int max, const std::string& file,
+             const std::string& path) {
+  const int v = OptInt(obj, key, def, file, path);
+  if (v < min || v > max) Fault(file, path + "." + key, fmt::format("must be from {} to {}", min, max));
+  return v;
+}
+
+float OptFloatIn(const json& obj, const char* key, float def, float min, float max, const std::string& file,
+                 const std::string& path) {
+  const float v = OptFloat(obj, key, def, file, path);
+  if (v < min || v > max) Fault(file, path + "." + key, fmt::format("must be from {} to {}", min, max));
+  return v;
 }
 
 bool OptBool(const json& obj, const char* key, bool def, const std::string& file, const std::string& path) {

@@ -26,6 +26,14 @@ const json& ArrayMember(const json& obj, const char* key, const std::string& fil
 int OptInt(const json& obj, const char* key, int def, const std::string& file, const std::string& path);
 float OptFloat(const json& obj, const char* key, float def, const std::string& file, const std::string& path);
 bool OptBool(const json& obj, const char* key, bool def, const std::string& file, const std::string& path);
+// The same, refusing values outside [min, max]: sizes and counts that would
+// exhaust memory or stall the game are faults, not content.
+int OptIntIn(const json& obj, const char* key, int def, int min, int max, const std::string& file,
+             const std::string& path);
+float OptFloatIn(const json& obj, const char* key, float def, float min, float max, const std::string& file,
+                 const std::string& path);
+// Beyond this no authored number makes sense, and a float cannot hold it safely.
+inline constexpr double kMaxContentNumber = 1e6;
 std::string OptString(const json& obj, const char* key, const std::string& def, const std::string& file,
                       const std::string& path);
 std::string RequiredString(const json& obj, const char* key, const std::string& file,

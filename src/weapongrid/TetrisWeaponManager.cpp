@@ -1,5 +1,7 @@
 #include "weapongrid/TetrisWeaponManager.h"
 
+#include <algorithm>
+
 #include "battle/GameManager.h"
 #include "battle/StoredKeys.h"
 #include "platform/Engine.h"
@@ -142,7 +144,8 @@ void TetrisWeaponManager::Shuffle() {
 
 void TetrisWeaponManager::PowerFunc(float power, bool restore) {
   Power = (restore ? 0 : Power) + power;
-  if (PowerText) PowerText->SetText(std::to_string(static_cast<int>(Power)));
+  // A stored damage may hold anything; the label must not cast past int.
+  if (PowerText) PowerText->SetText(std::to_string(static_cast<int>(std::clamp(Power, -1e9f, 1e9f))));
 }
 
 void TetrisWeaponManager::WeaponsSettingCheck() {

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 
-#include "data/JsonFields.h"
 #include "data/ContentCheck.h"
+#include "data/JsonFields.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 
@@ -16,6 +19,10 @@ namespace gk {
 namespace {
 
 constexpr std::array<std::string_view, kSlotWeaponTypeCount> kTypeNames = {"Arrow", "Axe", "Stone", "Bomb"};
+
+// A piece covers at most this many cells, each within this many of its origin.
+constexpr size_t kMaxShapeCells = 64;
+constexpr int kMaxShapeExtent = 16;
 
 std::unique_ptr<WeaponCatalogue> gShared;
 bool gSharedTried = false;
@@ -38,12 +45,12 @@ struct Reader {
   void Int(const char* key, int& into) const {
     if (!Has(key)) return;
     if (!j.at(key).is_number_integer()) Fault(key, "expected an integer");
-    into = j.at(key).get<int>();
+    into = ToInt(j.at(key), key);
   }
   void Float(const char* key, float& into) const {
     if (!Has(key)) return;
     if (!j.at(key).is_number()) Fault(key, "expected a number");
-    into = j.at(key).get<float>();
+    into = ToFloat(j.at(key), key);
   }
   void Bool(const char* key, bool& into) const {
     if (!Has(key)) return;
@@ -70,7 +77,7 @@ struct Reader {
     into.clear();
     for (size_t i = 0; i < a->size(); ++i) {
       if (!(*a)[i].is_number()) Fault(std::string(key) + "[" + std::to_string(i) + "]", "expected a number");
-      into.push_back((*a)[i].get<float>());
+      into.push_back(ToFloat((*a)[i], std::string(key) + "[" + std::to_string(i) + "]"));
     }
   }
   void Ints(const char* key, std::vector<int>& into) const {
@@ -80,13 +87,27 @@ struct Reader {
     for (size_t i = 0; i < a->size(); ++i) {
       if (!(*a)[i].is_number_integer())
         Fault(std::string(key) + "[" + std::to_string(i) + "]", "expected an integer");
-      into.push_back((*a)[i].get<int>());
+      into.push_back(ToInt((*a)[i], std::string(key) + "[" + std::to_string(i) + "]"));
     }
   }
   Vec2Int Pair(const nlohmann::json& v, const std::string& member) const {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer())
       Fault(member, "expected a pair of integers [x, y]");
-    return {v[0].get<int>(), v[1].get<int>()};
+    const int x = ToInt(v[0], member), y = ToInt(v[1], member);
+    if (std::abs(x) > kMaxShapeExtent || std::abs(y) > kMaxShapeExtent)
+      Fault(member, fmt::format("must lie within {} cells of the origin", kMaxShapeExtent));
+    return {x, y};
+  }
+  // Values a 32-bit int or a float holds; anything else is a fault, not a wrap.
+  int ToInt(const nlohmann::json& v, const std::string& member) const {
+    const int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > INT32_MAX ? INT64_MAX : v.get<int64_t>();
+    if (n < INT32_MIN || n > INT32_MAX) Fault(member, "out of the 32-bit range");
+    return static_cast<int>(n);
+  }
+  float ToFloat(const nlohmann::json& v, const std::string& member) const {
+    const double d = v.get<double>();
+    if (!(std::abs(d) <= jsonf::kMaxContentNumber)) Fault(member, "out of range");
+    return static_cast<float>(d);
   }
   SlotWeaponType Type(const char* key) const {
     if (!Has(key)) return SlotWeaponType::Arrow;
@@ -216,6 +237,8 @@ WeaponCatalogue ParseWeapons(const nlohmann::json& j, const std::string& file) {
     nextNames.push_back(next);
     if (r.Has("size")) w->size = r.Pair(r.j.at("size"), "size");
     if (const auto* a = r.Array("shapeOffsets")) {
+      if (a->size() > kMaxShapeCells)
+        r.Fault("shapeOffsets", fmt::format("{} cells, more than {}", a->size(), kMaxShapeCells));
       w->shapeOffsets.clear();
       for (size_t k = 0; k < a->size(); ++k)
         w->shapeOffsets.push_back(r.Pair((*a)[k], "shapeOffsets[" + std::to_string(k) + "]"));
