@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -140,6 +141,8 @@ void AutoPlayer::Click(Vec2 at) {
 }
 
 void AutoPlayer::Drag(Vec2 from, Vec2 to) {
+  if (std::getenv("GK_BOT_DEBUG"))
+    std::fprintf(stderr, "drag %.0f,%.0f -> %.0f,%.0f\n", from.x, from.y, to.x, to.y);
   _gesture = {{Step::Kind::Down, from}};
   for (int i = 1; i <= kDragFrames; ++i)
     _gesture.push_back({Step::Kind::Move, Vec2::Lerp(from, to, static_cast<float>(i) / kDragFrames)});
@@ -162,6 +165,7 @@ void AutoPlayer::Observe(const TraceEvent& e) {
     _endHandled = false;
     _settlingPath.clear();
     _levelStart.reset();
+    _fightRefusedOn.clear();
   }
 }
 
@@ -402,7 +406,8 @@ bool AutoPlayer::PlayWeaponPhase(double now) {
   // covers yet. While FIGHT is held back until the spawn row is empty, every
   // piece goes down somewhere.
   const Button* fightButton = fight->GetComponent<Button>();
-  const bool placeAll = fightButton && !fightButton->interactable;
+  // (Or FIGHT was pressed on this very board and nothing happened.)
+  const bool placeAll = (fightButton && !fightButton->IsInteractable()) || state == _fightRefusedOn;
   int bestAnywhere = 0;
   bool unplaceable = false;
   for (const Piece& p : b.pieces) {
@@ -517,6 +522,7 @@ bool AutoPlayer::PlayWeaponPhase(double now) {
   }
 
   // 6. Fight.
+  _fightRefusedOn = state;
   _tried.clear();
   _rerolls = 0;
   _settlingPath.clear();

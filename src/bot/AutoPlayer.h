@@ -102,6 +102,7 @@ class AutoPlayer : public InputSource {
   std::set<std::string> _tried;
   int _rerolls = 0;
   bool _endHandled = false;
+  std::string _fightRefusedOn;        // the board FIGHT was last pressed on
   std::optional<double> _levelStart;  // empty until the first frame of a level
 };
 

@@ -14,6 +14,7 @@
 #include "weapongrid/GridInventory.h"
 #include "weapongrid/InventoryManager.h"
 #include "weapongrid/TetrisWeaponManager.h"
+#include "weapongrid/WeaponPiece.h"
 
 namespace gk {
 
@@ -51,8 +52,17 @@ void TutorialManager::Update() {
 
 bool TutorialManager::SpawnRowHoldsPiece() const {
   if (!inventoryManager) return false;
-  for (const auto& slot : inventoryManager->spawnSlots)
-    if (slot && slot->transform()->childCount() > 0) return true;
+  const GridInventory* grid = inventoryManager->gridInventory.get();
+  for (const auto& slot : inventoryManager->spawnSlots) {
+    if (!slot || slot->transform()->childCount() == 0) continue;
+    // A piece no free spot of the board can take does not hold FIGHT back:
+    // with no gold to reroll, the battle could never go on.
+    const auto* piece = slot->transform()->GetChild(0)->gameObject()->GetComponent<DraggableWeapon>();
+    if (!grid || !piece || !piece->weaponData) return true;
+    for (int y = 0; y < grid->height; ++y)
+      for (int x = 0; x < grid->width; ++x)
+        if (grid->CanPlace(piece->weaponData, {x, y})) return true;
+  }
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include "tutorial/TutorialManager.h"
 #include "weapongrid/GridInventory.h"
 #include "weapongrid/InventoryManager.h"
+#include "weapongrid/WeaponPiece.h"
 
 namespace gk {
 namespace {
@@ -204,6 +205,30 @@ TEST_F(TutorialTest, FightStaysDisabledWhileAPieceIsLeftInTheSpawnRow) {
   Frames(2);
   EXPECT_TRUE(fight->interactable);
   EXPECT_FALSE(tm->hand->activeSelf());
+}
+
+// A piece no spot of the board can take must not hold FIGHT back, or a
+// player without the gold to reroll could never go on.
+TEST_F(TutorialTest, APieceThatFitsNowhereDoesNotHoldFightBack) {
+  TutorialManager* tm = Build(false);
+  auto* grid = CreateGameObject("Grid")->AddComponent<GridInventory>();
+  grid->width = 2;
+  grid->height = 1;  // a strip: a vertical domino fits nowhere on it
+  tm->inventoryManager->gridInventory = grid;
+  WeaponSO domino, single;
+  domino.shapeOffsets = {{0, 0}, {0, 1}};
+  for (const auto& s : tm->inventoryManager->spawnSlots)
+    s->transform()->GetChild(0)->gameObject()->AddComponent<DraggableWeapon>()->weaponData = &domino;
+  Frames(2);
+  EXPECT_TRUE(fight->interactable);
+  tm->inventoryManager->spawnSlots[1]
+      ->transform()
+      ->GetChild(0)
+      ->gameObject()
+      ->GetComponent<DraggableWeapon>()
+      ->weaponData = &single;
+  Frames(2);
+  EXPECT_FALSE(fight->interactable) << "a piece that fits still holds it";
 }
 
 TEST_F(TutorialTest, BuyHandFollowsWhetherBuyIsAffordable) {
