@@ -141,8 +141,6 @@ void AutoPlayer::Click(Vec2 at) {
 }
 
 void AutoPlayer::Drag(Vec2 from, Vec2 to) {
-  if (std::getenv("GK_BOT_DEBUG"))
-    std::fprintf(stderr, "drag %.0f,%.0f -> %.0f,%.0f\n", from.x, from.y, to.x, to.y);
   _gesture = {{Step::Kind::Down, from}};
   for (int i = 1; i <= kDragFrames; ++i)
     _gesture.push_back({Step::Kind::Move, Vec2::Lerp(from, to, static_cast<float>(i) / kDragFrames)});
