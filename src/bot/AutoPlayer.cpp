@@ -73,15 +73,21 @@ std::string CaptionIn(GameObject* g) {
   return {};
 }
 
-void CollectPicks(GameObject* g, std::vector<GameObject*>& out) {
+// The cards on a roguelike board ("Option 0"...) and the heroes still to be
+// picked ("Hero Wizard"...: buttons that can be pressed).
+void CollectPicks(GameObject* g, std::vector<GameObject*>& options, std::vector<GameObject*>& heroes) {
   for (Transform* c : g->transform()->children()) {
     GameObject* o = c->gameObject();
     if (!o->activeInHierarchy()) continue;
     const std::string_view n = o->name;
-    if (n.starts_with("Option") || n.starts_with("Hero"))
-      out.push_back(o);
-    else
-      CollectPicks(o, out);
+    if (n.starts_with("Option ")) {
+      options.push_back(o);
+    } else if (n.starts_with("Hero ")) {
+      const Button* b = o->GetComponent<Button>();
+      if (b && b->IsInteractable()) heroes.push_back(o);
+    } else {
+      CollectPicks(o, options, heroes);
+    }
   }
 }
 
@@ -248,10 +254,19 @@ bool AutoPlayer::PlayBoardEnd(GameObject* board, bool won, double now) {
 }
 
 bool AutoPlayer::PlayRoguelike(GameObject* board, double now) {
-  std::vector<GameObject*> picks;
-  CollectPicks(board, picks);
+  std::vector<GameObject*> picks, heroes;
+  CollectPicks(board, picks, heroes);
   if (picks.empty()) CollectButtons(board, picks);
   if (picks.empty() || !Settled(picks.front(), now)) return false;
+  // A hero comes first: the board offers one only until one fights. The
+  // careful pick is the first on screen (the heroes are not compared).
+  if (!heroes.empty()) {
+    GameObject* hero = Careful() ? heroes.front()
+                                 : heroes[std::uniform_int_distribution<size_t>(0, heroes.size() - 1)(_rng)];
+    _lastProgress = now;
+    Click(ScreenCentreOf(*hero));
+    return true;
+  }
   const int health = NumberIn(TextOf(FindObjectByPath("HealthPill/HealthText")), 100);
   // The value rule: stronger weapons first, then faster ones, a new kind,
   // and health only when the fortress is low.
