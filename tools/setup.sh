@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev libbox2d-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev python3
+  xvfb xauth  # the window-loop benchmark runs under xvfb-run
   emscripten libstb-dev chromium
 )
 

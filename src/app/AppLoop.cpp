@@ -1,6 +1,7 @@
 #include "app/AppLoop.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -178,13 +179,16 @@ int AppLoop::Run() {
   float dt = static_cast<float>(_opts.dt);
   FramePacer pacer;
   const int displayHz = _backend.refreshRate();
+  // For the benchmark that compares the loop with and without it.
+  const char* pacing = std::getenv("GRIDKEEP_PACING");
+  const bool paced = !(pacing && std::string(pacing) == "off");
   do {
     if (!_opts.headless) {
       // Hidden or minimised: nothing to draw, and a few wakes a second do.
       const bool shown = _backend.visible();
       Engine::render = shown ? _savedRender : nullptr;
       pacer.SetRate(shown ? displayHz : FramePacer::kHiddenHz);
-      pacer.Wait();
+      if (paced) pacer.Wait();
       auto now = std::chrono::steady_clock::now();
       dt = ClampWallDelta(std::chrono::duration<float>(now - last).count());
       last = now;

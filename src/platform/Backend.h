@@ -77,6 +77,7 @@ struct DrawSprite {
   int fillOrigin =
       0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom,1 right,2 top,3 left
   bool fillClockwise = true;
+  bool operator==(const DrawSprite&) const = default;
 };
 
 struct DrawRect {
@@ -86,6 +87,7 @@ struct DrawRect {
   float cornerRadius = 0;
   float outline = 0;  // > 0: only a frame of this width
   BlendMode blend = BlendMode::Alpha;
+  bool operator==(const DrawRect&) const = default;
 };
 
 struct DrawText {
@@ -103,15 +105,18 @@ struct DrawText {
   bool clip = false;  // overflow: false lets text spill outside the box
   int maxLines = 0;   // 0: no limit
   bool bold = false;
+  bool operator==(const DrawText&) const = default;
 };
 
 struct DrawClip {  // push (w > 0) or pop (w == 0) a clip rectangle
   float x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const DrawClip&) const = default;
 };
 
 struct DrawItem {
   enum class Kind : uint8_t { Sprite, Rect, Text, Clip } kind;
   uint32_t index;  // into the matching vector of DrawList
+  bool operator==(const DrawItem&) const = default;
 };
 
 struct DrawList {
@@ -121,6 +126,8 @@ struct DrawList {
   std::vector<DrawText> texts;
   std::vector<DrawClip> clips;
   std::vector<DrawItem> order;
+  // The same picture, item for item (an idle screen draws the same list again).
+  bool operator==(const DrawList&) const = default;
   void Clear() {
     sprites.clear();
     rects.clear();

@@ -107,6 +107,10 @@ class SdlBackend final : public Backend {
   BackendOptions _opts;
   bool _sdlStarted = false, _ttfStarted = false, _counted = false;
   SDL_Window* _window = nullptr;
+  bool _redraw = true;      // the window must be drawn again whatever the list
+  int _sameFrames = 0;      // presents in a row that found the picture unchanged
+  long _skippedFrames = 0;  // over the run (logged at exit)
+  static constexpr int kRedrawEvery = 60;
   SDL_Renderer* _renderer = nullptr;
   SDL_Surface* _target = nullptr;  // headless frame
   soft::Canvas _canvas;            // over _target's pixels
@@ -213,6 +217,8 @@ bool SdlBackend::Init() {
 }
 
 SdlBackend::~SdlBackend() {
+  if (_window && _skippedFrames > 0)
+    Log::Info("[Backend] " + std::to_string(_skippedFrames) + " unchanged frames were not drawn again.");
   if (_recorder.joinable()) {
     WaitForRecorder();
     {
@@ -265,6 +271,9 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
         break;
       case SDL_WINDOWEVENT: {
         const Uint8 we = e.window.event;
+        if (we == SDL_WINDOWEVENT_EXPOSED || we == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            we == SDL_WINDOWEVENT_SHOWN || we == SDL_WINDOWEVENT_RESTORED)
+          _redraw = true;
         const bool lost = we == SDL_WINDOWEVENT_FOCUS_LOST || we == SDL_WINDOWEVENT_MINIMIZED;
         const bool gained = we == SDL_WINDOWEVENT_FOCUS_GAINED || we == SDL_WINDOWEVENT_RESTORED;
         if (lost && _focused) out.push_back({T::FocusLost});
@@ -366,6 +375,16 @@ void SdlBackend::ToggleFullscreen() {
 void SdlBackend::Present(const DrawList& list) {
   if (_recorder.joinable()) WaitForRecorder();
   UpdateScale();
+  // The window already shows this very picture (an idle screen): drawing it
+  // again would only burn the CPU. Uncovered or resized windows redraw, and
+  // every second one does anyway in case the system lost the picture.
+  if (_window && _hasFrame && !_redraw && _sameFrames < kRedrawEvery && list == _last) {
+    ++_sameFrames;
+    ++_skippedFrames;
+    return;
+  }
+  _redraw = false;
+  _sameFrames = 0;
   Record(list);
   _hasFrame = true;
   if (_window) _last = list;
