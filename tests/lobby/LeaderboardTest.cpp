@@ -16,7 +16,9 @@ struct ParseCase {
 };
 
 TEST(LeaderboardParse, StoredTextIsReadWithLimits) {
-  const std::string deep = std::string(40, '[') + std::string(40, ']');
+  // Deep inside a member the reader would otherwise ignore.
+  const std::string deep =
+      R"({"items":[{"name":"A","junk":)" + std::string(40, '[') + std::string(40, ']') + "}]}";
   const std::string longName = "{\"items\":[{\"name\":\"" + std::string(200, 'x') + "\"}]}";
   const std::string huge = "{\"items\":[], \"pad\":\"" + std::string(kLeaderboardMaxBytes, ' ') + "\"}";
   const ParseCase cases[] = {
