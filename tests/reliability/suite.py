@@ -231,17 +231,6 @@ def part_monkey(args):
 
 # ---- soak ----
 
-def soak_script(battles):
-    lines = [{"do": "wait", "for": {"ev": "scene", "name": "Game"}, "timeout": 1}]
-    for _ in range(battles):
-        lines += [{"do": "click", "path": "FightButton", "dt": 1.0},
-                  {"do": "wait", "for": {"ev": "panel", "path": "LoseBoard", "shown": True}, "timeout": 600},
-                  {"do": "click", "path": "LoseBoard/RestartButton", "dt": 2.5},
-                  {"do": "wait", "for": {"ev": "scene", "name": "Game"}, "timeout": 5}]
-    lines.append({"do": "quit", "dt": 0.5})
-    return "\n".join(json.dumps(l) for l in lines) + "\n"
-
-
 def sample(pid):
     with open(f"/proc/{pid}/status") as f:
         rss = next(int(l.split()[1]) for l in f if l.startswith("VmRSS:"))
@@ -249,17 +238,27 @@ def sample(pid):
 
 
 def part_soak(args):
-    """Battle after battle headless; resident memory and open files must stay flat."""
-    battles = 20000 if args.long else 60
+    """The bot plays level after level headless (Next after a win, Retry after a loss); resident
+    memory and open files must stay flat. The long run plays eight seeds of 1,000 levels."""
+    for seed in range(5, 13) if args.long else [5]:
+        soak_one(args, seed, 1000 if args.long else 40)
+
+
+def soak_one(args, seed, levels):
     work = tempfile.mkdtemp(prefix="gk-soak-")
-    script = os.path.join(work, "soak.jsonl")
-    with open(script, "w") as f:
-        f.write(soak_script(battles))
+    # Past the tutorial, as a returning player: its hints wait for a person, not a bot.
+    os.makedirs(os.path.join(work, "data"), mode=0o700)
+    db = sqlite3.connect(os.path.join(work, "data", "settings.sqlite3"))
+    db.execute("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL CHECK(type IN "
+               "('int','float','string')), value NOT NULL) WITHOUT ROWID")
+    db.execute("INSERT INTO settings VALUES('TutorialFinish', 'int', 1)")
+    db.commit()
+    db.close()
     trace = os.path.join(work, "soak-trace.jsonl")
     errfile = open(os.path.join(work, "stderr.txt"), "w+b")
-    p = subprocess.Popen(game(args.build, os.path.join(work, "data"), "--seed", "5", "--scene", "Game", "--script",
-                              script, "--trace", trace, "--log-level", "warning"), env=ENV,
-                         stdout=subprocess.DEVNULL, stderr=errfile)
+    p = subprocess.Popen(game(args.build, os.path.join(work, "data"), "--seed", str(seed), "--scene", "Game", "--autoplay", "--autoplay-skill", "0.8", "--autoplay-levels",
+                              str(levels), "--seconds", str(levels * 600), "--trace", trace, "--log-level", "warning"),
+                         env=ENV, stdout=subprocess.DEVNULL, stderr=errfile)
     samples = []
     while p.poll() is None:
         try:
@@ -273,20 +272,29 @@ def part_soak(args):
         fail("soak", f"exit {p.returncode}: {err[-400:]}")
         return
     events = read_trace(trace)
-    games = sum(1 for e in events if e["ev"] == "scene" and e["name"] == "Game")
+    battles = sum(1 for e in events if e["ev"] == "scene" and e["name"] == "Game")
+    waves, last = 0, None
+    for e in events:
+        if e["ev"] == "scene":
+            last = None
+        elif e["ev"] == "text" and e["path"].endswith("WaveText") and e["text"] != last:
+            # "Wave 1/1" is the label's placeholder before the level is read.
+            if e["f"] > 0 and e["text"] != "Wave 1/1":
+                waves += 1
+            last = e["text"]
     if len(samples) < 8:
         fail("soak", f"too short to judge ({len(samples)} samples)")
         return
     q = len(samples) // 4
     first = sorted(s[0] for s in samples[q:2 * q])[q // 2]
-    last = sorted(s[0] for s in samples[-q:])[q // 2]
+    last_rss = sorted(s[0] for s in samples[-q:])[q // 2]
     fds_first, fds_last = max(s[1] for s in samples[q:2 * q]), max(s[1] for s in samples[-q:])
     game_seconds = events[-1]["t"]
-    print(f"soak: {games} battles, {game_seconds:.0f} s of game time, "
-          f"RSS {first / 1024:.1f} -> {last / 1024:.1f} MiB (medians of the second and last quarter); "
+    print(f"soak (seed {seed}): {battles} battles, {waves} waves, {game_seconds:.0f} s of game time; "
+          f"RSS {first / 1024:.1f} -> {last_rss / 1024:.1f} MiB (medians of the second and last quarter); "
           f"open files {fds_first} -> {fds_last}", flush=True)
-    if last > first * 1.10 + 4096:
-        fail("soak", f"resident memory grew from {first} KiB to {last} KiB")
+    if last_rss > first * 1.10 + 4096:
+        fail("soak", f"resident memory grew from {first} KiB to {last_rss} KiB")
     if fds_last > fds_first:
         fail("soak", f"open files grew from {fds_first} to {fds_last}")
     shutil.rmtree(work, ignore_errors=True)
