@@ -391,10 +391,11 @@ void BuildLobbyScene(Scene&) {
   Text* gems = Counter("GemsCounter", root, 800, 35, "ui/gem_icon.svg");
   gems->gameObject()->name = "GemsText";
   Tabs tabs = BuildTabBar(root);
-  // The gear on the bar opens the settings over every page.
+  // The gear under the bar (where the battle keeps its pause button) opens
+  // the settings over every page.
   Canvas* settingsCanvas = CreateCanvas("SettingsCanvas");
   settingsCanvas->sortingOrder = 40;
-  BuildSettingsGear(root, 410, 24, BuildSettingsBoard(settingsCanvas->transform()));
+  BuildSettingsGear(root, 972, 168, BuildSettingsBoard(settingsCanvas->transform()));
 
   GameObject* managers = CreateGameObject("LobbyManagers");
   managers->SetActive(false);

@@ -39,7 +39,7 @@ inline std::string Quote(const std::filesystem::path& p) {
 
 // Each run gets a fresh data directory so stored progress never leaks between runs.
 inline GameRun Play(int seed, const std::string& script, const std::string& tag,
-                    const std::string& scene = "Game") {
+                    const std::string& scene = "Game", const std::string& extraArgs = "") {
   namespace fs = std::filesystem;
   GameRun r;
   r.dataDir = fs::temp_directory_path() / ("gridkeep-e2e-" + tag + "-" + std::to_string(::getpid()));
@@ -49,7 +49,7 @@ inline GameRun Play(int seed, const std::string& script, const std::string& tag,
   const std::string cmd = "SDL_AUDIODRIVER=dummy " + Quote(fs::path(GRIDKEEP_BINARY_DIR) / "gridkeep") +
                           " --headless --seed " + std::to_string(seed) + " --data-dir " + Quote(r.dataDir) +
                           " --scene " + scene + " --script " + Quote(Script(script)) + " --trace " +
-                          Quote(trace) + " > " + Quote(r.dataDir / "out.txt") + " 2>&1";
+                          Quote(trace) + " " + extraArgs + " > " + Quote(r.dataDir / "out.txt") + " 2>&1";
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   std::ifstream in(trace, std::ios::binary);
