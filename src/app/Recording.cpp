@@ -29,7 +29,11 @@ bool IsNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<doubl
 
 bool ReadSetting(const Json& j, SettingValue& out) {
   if (!j.is_object() || j.size() != 1) return false;
-  const auto& [type, value] = *j.items().begin();
+  // One member: its name is the type. (A binding to *items().begin() would
+  // outlive the temporary range it points into.)
+  const auto member = j.begin();
+  const std::string& type = member.key();
+  const Json& value = member.value();
   if (type == "int" && value.is_number_integer()) {
     const auto v = value.get<int64_t>();
     if (v < INT32_MIN || v > INT32_MAX) return false;
