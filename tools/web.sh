@@ -14,7 +14,7 @@ fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
-ninja -C "$out" -j"${GRIDKEEP_JOBS:-6}" gridkeep
+ninja -C "$out" -j"${GRIDKEEP_JOBS:-6}" gridkeep gridkeep_store_check
 echo "web: built $out/index.html"
 
 if [ "${1:-}" = serve ]; then

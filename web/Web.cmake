@@ -44,3 +44,13 @@ add_custom_command(TARGET gridkeep POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE} $<TARGET_FILE_DIR:gridkeep>
   # The home-screen icon is the samurai's portrait.
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/sprites/heroes/samurai.svg $<TARGET_FILE_DIR:gridkeep>/icon.svg)
+
+# The browser's settings store under node, with a stand-in localStorage (tests/web/store.test.mjs).
+add_executable(gridkeep_store_check tests/web/StoreCheck.cpp src/platform/backend/web/WebSettingsStore.cpp
+  src/platform/Settings.cpp src/platform/Log.cpp)
+target_include_directories(gridkeep_store_check PRIVATE src)
+target_include_directories(gridkeep_store_check SYSTEM PRIVATE src/platform/backend/web/shim ${WEB_SYSINC})
+target_compile_definitions(gridkeep_store_check PRIVATE FMT_HEADER_ONLY=1)
+target_compile_options(gridkeep_store_check PRIVATE ${WEB_FLAGS} -Wno-deprecated-experimental-coroutine)
+target_link_options(gridkeep_store_check PRIVATE ${WEB_FLAGS} --closure=0 -sENVIRONMENT=node -sSINGLE_FILE=1 -sEXIT_RUNTIME=1)
+set_target_properties(gridkeep_store_check PROPERTIES SUFFIX ".cjs")
