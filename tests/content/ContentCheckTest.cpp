@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"unknown_enemy", "data/levels.json", "levels[0].waves[0].enemies[0].enemy",
                    "no such enemy"},
         BrokenCase{"missing_template", "data/enemies.json", "enemies[4].prefab", "unknown enemy template"},
-        BrokenCase{"few_rewards", "data/prices.json", "WaweCoins", "needs 5"},
+        BrokenCase{"few_rewards", "data/prices.json", "WaweCoins", "needs 19"},
         BrokenCase{"bad_grid", "data/levels.json", "levels[0].gridLevelDatas.Width", "above 0"},
         BrokenCase{"bad_grid", "data/levels.json", "levels[1].gridLevelDatas.LockCellCount", "none free"},
         BrokenCase{"empty_choice", "data/levels.json", "levels[0].waves[0].roguelikeOptions",
