@@ -101,6 +101,7 @@ class GameManager final : public Behaviour<GameManager> {
   Routine LoseSequence();
   void HandleEnemyDestroyed(EnemyBehaviour* eb);
   void UpdateWaveUIFromTotals();
+  void CountUnspawned();
   void DeactivateAllDecks();
   void ActivateDecksFromPrefs();
   void InitialHeroSelectionAndThenStart();

@@ -101,18 +101,23 @@ Routine GameManager::SpawnWave(int wi, int enemiesThis, const Wave& wave, Ref<Ga
     const EnemySO* kind = queue[i];
     if (!kind || !kind->prefab) {
       Log::Error(fmt::format("[SpawnWave] EnemySO or prefab missing at index {0} in wave {1}.", i, wi + 1));
+      CountUnspawned();
       continue;
     }
     while (!IsSpawnPositionClear(xs[i])) co_await WaitSeconds(checkIntervalGroup);
     float z = spawnZStart + spawnZStep * static_cast<float>(_spawnSequenceIndex);
     _spawnSequenceIndex += 1;
     const GameObject* prefab = kind->prefab.get();
-    if (!prefab) continue;  // the template went away while this position waited
+    if (!prefab) {  // the template went away while this position waited
+      CountUnspawned();
+      continue;
+    }
     GameObject* clone =
         Instantiate(prefab, Vec3(xs[i], ys[i], z), 0, waveRoot ? waveRoot->transform() : nullptr);
     EnemyBehaviour* eb = clone ? clone->GetComponentInChildren<EnemyBehaviour>(true) : nullptr;
     if (!eb) {
       Log::Error("[SpawnWave] EnemyBehaviour not found on prefab '" + prefab->name + "'.");
+      CountUnspawned();
       continue;
     }
     eb->health = static_cast<float>(kind->health);
@@ -174,6 +179,13 @@ Routine GameManager::RoguelikeCoordinator() {
 void GameManager::HandleEnemyDestroyed(EnemyBehaviour* eb) {
   if (!eb) return;
   _totalKills += 1;
+  UpdateWaveUIFromTotals();
+}
+
+// A declared enemy that can never appear still has to leave its wave, or
+// neither the wave's end nor the win could ever come.
+void GameManager::CountUnspawned() {
+  _totalKills = SaturatingAdd(_totalKills, 1);
   UpdateWaveUIFromTotals();
 }
 

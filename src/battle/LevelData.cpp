@@ -166,8 +166,8 @@ void WarnAboutLevelFaults(const std::vector<Level>& levels, const std::vector<in
                                        (templateExists && !templateExists(ec.enemy->prefabName)));
         if (noKind || noTemplate)
           Log::Warning(fmt::format(
-              "{0}: level {1} wave {2} entry {3}: {4} missing; its {5} enemies still count toward the "
-              "wave, so THIS LEVEL CAN NEVER BE WON",
+              "{0}: level {1} wave {2} entry {3}: {4} missing; its {5} enemies cannot appear and count "
+              "as removed",
               file, li + 1, wi + 1, ei, noKind ? "enemy kind" : "template", ec.count));
       }
     }

@@ -23,10 +23,10 @@ TEST(BattleContent, FixtureLoadsWithWarningsForEveryAuthoringFault) {
   EXPECT_EQ(c.prices.WinCoin, 70);
   EXPECT_EQ(c.FindEnemy("Grunt")->health, 30);
   EXPECT_EQ(c.FindEnemy("Grunt")->attack, 10);  // default
-  for (const char* w :
-       {"unknown template \"NoSuchTemplate\"", "unknown enemy \"Missing\"",
-        "level 2 wave 1 entry 0: template missing", "level 2 wave 1 entry 1: enemy kind missing",
-        "CAN NEVER BE WON", "level 1 has 3 waves but WaweCoins holds only 1", "level 3 has no waves"})
+  for (const char* w : {"unknown template \"NoSuchTemplate\"", "unknown enemy \"Missing\"",
+                        "level 2 wave 1 entry 0: template missing",
+                        "level 2 wave 1 entry 1: enemy kind missing", "cannot appear and count as removed",
+                        "level 1 has 3 waves but WaweCoins holds only 1", "level 3 has no waves"})
     EXPECT_TRUE(log.Contains(LogLevel::Warning, w)) << w;
 }
 

@@ -359,6 +359,35 @@ TEST_F(BattleFlow, FortressAtZeroLosesTwoRealSecondsLater) {
   EXPECT_EQ(Analytics::reports()[0]["level"], 0);
 }
 
+// Content that names a missing kind or template costs those enemies, not the
+// level: the positions that cannot spawn leave the wave at once.
+TEST_F(BattleFlow, EnemiesThatCannotSpawnStillLetTheLevelBeWon) {
+  struct Case {
+    const char* name;
+    bool missingKind;
+  } cases[] = {{"missing kind", true}, {"missing template", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const EnemySO* a = Kind("A");
+    const EnemySO* broken = c.missingKind ? nullptr : Kind("Broken", 30, "NoSuchTemplate");
+    Level({{{a, 2}, {broken, 2}}});
+    Log::Capture log;
+    GameManager* gm = Start();
+    Fight();
+    Seconds(1);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "[SpawnWave] EnemySO or prefab missing at index 1 in wave 1."));
+    ASSERT_EQ(Enemies().size(), 2u);
+    EXPECT_EQ(gm->totalKills(), 2) << "the two that cannot appear";
+    EXPECT_EQ(WaveText(), "Wave 1/1");
+    KillAll();
+    Seconds(1.5f);
+    EXPECT_TRUE(gm->winStarted());
+    EXPECT_EQ(Settings::GetInt("battlesCompleted", 0), 1);
+  }
+}
+
 TEST_F(BattleFlow, OnceTheLoseHasStartedClearingTheLevelDoesNotWin) {
   const EnemySO* a = Kind("A");
   Level({{{a, 1}}});
