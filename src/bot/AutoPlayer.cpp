@@ -228,6 +228,17 @@ void AutoPlayer::Decide(double now) {
     PlayRoguelike(rogue, now);
     return;
   }
+  // A tutorial hint waits for its button, as a new player would press it.
+  for (int i = 0; i < 10; ++i)
+    if (GameObject* hint = FindObjectByPath("HintButton " + std::to_string(i))) {
+      const Button* b = hint->GetComponent<Button>();
+      if (!b || !b->IsInteractable()) continue;
+      // The hint's hand bobs, so it never stands still: press it where it is.
+      _lastProgress = now;
+      Click(ScreenCentreOf(*hint));
+      _waitUntil = now + 0.5;
+      return;
+    }
   PlayWeaponPhase(now);
 }
 
