@@ -1,7 +1,7 @@
 // The browser build on a phone: Debian's Chromium with a 390x844 portrait
 // viewport at device scale 3 and touch. A battle is played by touch from
-// the weapon phase to the victory, the lobby keeps the reward across a
-// reload, and the console shows no error. Needs build-web/ (tools/web.sh).
+// the weapon phase to the victory and the lobby; after a reload the lobby
+// shows the stored reward; the console shows no error. Needs build-web/ (tools/web.sh).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {fork} from 'node:child_process';
@@ -134,9 +134,11 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
       await page.waitForTimeout(1000);  // the grid rises
       await tap(at.fight);
     }
-    await waitFor(page, 'the victory', panel('WinBoard', true), 60000);
+    const end = await waitFor(page, 'the end of the battle',
+                              (e) => panel('WinBoard', true)(e) || panel('LoseBoard', true)(e), 60000);
     await page.waitForTimeout(1500);
-    await page.screenshot({path: join(shots, 'victory.png')});
+    await page.screenshot({path: join(shots, 'end-board.png')});
+    assert.ok(end.path.endsWith('WinBoard'), 'the battle was lost: the placement no longer wins it (see end-board.png)');
     await tap(at.continue);
     await waitFor(page, 'the lobby', (e) => e.ev === 'scene' && e.name === 'Lobby', 10000);
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('gridkeep.settings')));
@@ -147,8 +149,8 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
     await waitFor(page, 'the lobby after the reload', (e) => e.ev === 'scene' && e.name === 'Lobby', 10000);
     await page.waitForTimeout(500);
     const texts = (await trace(page)).filter((e) => e.ev === 'text').map((e) => e.text);
-    assert.ok(texts.includes(String(stored.goldMain.value)),
-              `the lobby shows ${stored.goldMain.value} gold after the reload: ${texts.join(' | ')}`);
+    const gold = String(stored.goldMain.value);
+    assert.ok(texts.includes(gold), `the lobby shows ${gold} gold after the reload: ${texts.join(' | ')}`);
     await page.screenshot({path: join(shots, 'lobby-after-reload.png')});
     assert.deepEqual(errors, []);
   } finally {
