@@ -49,7 +49,8 @@ bool ReadSetting(const Json& j, SettingValue& out) {
 }
 
 bool ReadHeader(const Json& j, RecordingHeader& h, std::string& error) {
-  if (!j.is_object() || j.value("recording", "") != kMagic) {
+  // value() with a string default throws when the member holds another type.
+  if (!j.is_object() || !j.contains("recording") || !j["recording"].is_string() || j["recording"] != kMagic) {
     error = "not a gridkeep recording";
     return false;
   }

@@ -79,6 +79,7 @@ TEST(RecordingTest, DamagedFilesAreRefusedWithTheLine) {
   } cases[] = {
       {"", "empty"},
       {"PNG\x89 garbage\n", "line 1: not a gridkeep recording"},
+      {"{\"recording\":6753590107,\"in\":[]}\n", "line 1: not a gridkeep recording"},
       {R"({"recording":"gridkeep","format":2})"
        "\n",
        "line 1: a recording format"},
