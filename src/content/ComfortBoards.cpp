@@ -128,6 +128,7 @@ Button* BuildSettingsGear(Transform* parent, float x, float y, SettingsPanel* pa
   g->AddComponent<Image>()->sprite = "ui/gear.svg";
   g->runsWhilePaused = true;
   auto* b = g->AddComponent<Button>();
+  if (panel) panel->closesOnEscape = true;
   Ref<SettingsPanel> ref(panel);
   b->onClick.AddListener([ref] {
     AudioSystem::Play("Click");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Audio.h"
+#include "platform/Input.h"
 #include "platform/Settings.h"
 #include "platform/ui/UiBackend.h"
 #include "ui/PauseMenu.h"
@@ -42,6 +43,10 @@ void SettingsPanel::Awake() {
     });
   _values = PlayerSettings::Load();
   Refresh();
+}
+
+void SettingsPanel::Update() {
+  if (closesOnEscape && isOpen() && Input::GetKeyDown(Key::Escape)) Close();
 }
 
 bool SettingsPanel::isOpen() const { return board && board->activeSelf(); }

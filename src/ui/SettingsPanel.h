@@ -30,8 +30,11 @@ class SettingsPanel final : public Behaviour<SettingsPanel> {
   Ref<Button> doneButton;
   // Called after the board has closed (the pause menu shows itself again).
   std::function<void()> onClosed;
+  // Escape closes the board (where no pause menu answers it first).
+  bool closesOnEscape = false;
 
   void Awake() override;
+  void Update() override;
   void Open();
   void Close();
   bool isOpen() const;
