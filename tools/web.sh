@@ -13,7 +13,11 @@ if ! command -v emcmake >/dev/null; then
 fi
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >/dev/null
+mkdir -p "$out"
+if ! emcmake cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" >"$out/configure.log" 2>&1; then
+  cat "$out/configure.log" >&2
+  exit 1
+fi
 ninja -C "$out" -j"${GRIDKEEP_JOBS:-6}" gridkeep gridkeep_store_check
 echo "web: built $out/index.html"
 
