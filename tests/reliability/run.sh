@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The fault suite. Builds what it needs and runs every part, printing figures.
-#   tests/reliability/run.sh          short run (CI): 50 kills, 24 monkey runs, 60-battle soak, 20 s per fuzz target
-#   tests/reliability/run.sh --long   long run: 1,000 kills, 600 monkey runs, 20,000-battle soak, 10 M runs per target
+#   tests/reliability/run.sh          short run (CI): 50 kills, 24 monkey runs, a 40-level soak, 20 s per fuzz target
+#   tests/reliability/run.sh --long   long run: 1,000 kills, 600 monkey runs, 8 x 1,000 levels of soak, 10 M runs per target
 # The gtest parts (damaged stores, signals, full disk, links, locks) run with ctest.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
