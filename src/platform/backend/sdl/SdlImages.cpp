@@ -6,11 +6,13 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string_view>
 
 #include "platform/Log.h"
+#include "platform/backend/sdl/RasterCache.h"
 
 namespace gk::sdl {
 
@@ -26,6 +28,45 @@ SDL_Surface* LoadSvg(const std::string& bytes, int w, int h) {
   if (!rw) return nullptr;
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);  // does not close the stream
   SDL_RWclose(rw);
+  return s;
+}
+
+const RasterCache& DiskRasters() {
+  static const RasterCache cache = [] {
+    const SDL_version* v = IMG_Linked_Version();
+    return RasterCache(RasterCache::DefaultDir(),
+                       uint32_t(v->major) << 16 | uint32_t(v->minor) << 8 | v->patch);
+  }();
+  return cache;
+}
+
+// The raster from the disk cache when it holds a sound one, else rasterised
+// and stored for the next start.
+SDL_Surface* RasteriseSvg(const std::string& bytes, int w, int h) {
+  const RasterCache& disk = DiskRasters();
+  CachedRaster c;
+  if (disk.Load(bytes, w, h, c)) {
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, c.format)) {
+      if (s->format->BytesPerPixel == 4) {
+        for (int y = 0; y < c.h; ++y)
+          std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                      &c.rows[size_t(y) * c.w * 4], size_t(c.w) * 4);
+        return s;
+      }
+      SDL_FreeSurface(s);
+    }
+  }
+  SDL_Surface* s = LoadSvg(bytes, w, h);
+  if (s && disk.enabled() && s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s)) {
+    c.w = s->w;
+    c.h = s->h;
+    c.format = s->format->format;
+    c.rows.resize(size_t(s->w) * size_t(s->h) * 4);
+    for (int y = 0; y < s->h; ++y)
+      std::memcpy(&c.rows[size_t(y) * s->w * 4],
+                  static_cast<const Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch), size_t(s->w) * 4);
+    disk.Store(bytes, w, h, c);
+  }
   return s;
 }
 
@@ -261,7 +302,7 @@ Image ImageCache::Get(const AssetPath& path, int w, int h) {
   const double scale = std::max(double(w) / src.w, double(h) / src.h);
   const int rw = std::max(1, static_cast<int>(std::lround(src.w * scale)));
   const int rh = std::max(1, static_cast<int>(std::lround(src.h * scale)));
-  SDL_Surface* s = LoadSvg(src.bytes, rw, rh);
+  SDL_Surface* s = RasteriseSvg(src.bytes, rw, rh);
   if (!s) {
     Log::Error("[Backend] Cannot rasterise " + _dir + "/" + path.str() + ": " + IMG_GetError());
     return {};

@@ -1,0 +1,41 @@
+#pragma once
+// Rasterised SVGs kept on disk between runs, so a start draws its first frame
+// without rasterising every sprite again. An entry is keyed by the SVG's bytes,
+// the raster's size and the rasteriser's version; an entry that is damaged,
+// truncated or made from other bytes is never returned (the caller rasterises
+// and stores it again).
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gk::sdl {
+
+struct CachedRaster {
+  int w = 0, h = 0;           // as rasterised (the size asked for is the key)
+  uint32_t format = 0;        // the pixel format the rasteriser returned
+  std::vector<uint8_t> rows;  // w * 4 bytes per row, no padding
+};
+
+class RasterCache {
+ public:
+  // `dir` empty: nothing is read or written.
+  explicit RasterCache(std::string dir, uint32_t rasteriserVersion = 0)
+      : _dir(std::move(dir)), _version(rasteriserVersion) {}
+  // $GRIDKEEP_RASTER_CACHE, else $XDG_CACHE_HOME/gridkeep/rasters, else
+  // $HOME/.cache/gridkeep/rasters; "off" or no home gives "".
+  static std::string DefaultDir();
+
+  bool enabled() const { return !_dir.empty(); }
+  // w x h: the size the rasteriser was asked for.
+  bool Load(std::string_view svg, int w, int h, CachedRaster& out) const;
+  // Best effort: a cache that cannot be written only costs the next start time.
+  void Store(std::string_view svg, int w, int h, const CachedRaster& r) const;
+  std::string PathOf(std::string_view svg, int w, int h) const;
+
+ private:
+  std::string _dir;
+  uint32_t _version;
+};
+
+}  // namespace gk::sdl
