@@ -23,10 +23,20 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() >= n && SDL_strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
 }
 
-SDL_Surface* LoadSvg(const std::string& bytes, int w, int h) {
+// SDL_image keeps no frame pointers, so a sanitizer's stack skips from its
+// allocation straight to the frame above its caller. This extra frame makes
+// that frame LoadSvg, which tests/reliability/lsan.supp names for the
+// library's known leak.
+[[gnu::noinline]] SDL_Surface* ReadSvgStream(SDL_RWops* rw, int w, int h) {
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);  // does not close the stream
+  asm volatile("" ::: "memory");                   // no tail call: keep this frame
+  return s;
+}
+
+[[gnu::noinline]] SDL_Surface* LoadSvg(const std::string& bytes, int w, int h) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);  // does not close the stream
+  SDL_Surface* s = ReadSvgStream(rw, w, h);
   SDL_RWclose(rw);
   return s;
 }
