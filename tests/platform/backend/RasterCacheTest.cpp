@@ -53,6 +53,7 @@ TEST(RasterCacheTest, DamagedEntryIsIgnoredAndRebuilt) {
       {"empty", [](std::string& f) { f.clear(); }},
       {"bytes appended", [](std::string& f) { f += "xyz"; }},
       {"size in the header changed", [](std::string& f) { f[24] = 9; }},
+      {"pixel format in the header changed", [](std::string& f) { f[32] ^= 0x01; }},
       {"not an entry at all", [](std::string& f) { f.assign(f.size(), 'a'); }},
   };
   for (const auto& c : cases) {

@@ -13,7 +13,7 @@ namespace gk::sdl {
 namespace {
 
 constexpr int32_t kMaxSide = 8192;
-constexpr char kMagic[8] = {'G', 'K', 'R', 'A', 'S', 'T', '0', '1'};
+constexpr char kMagic[8] = {'G', 'K', 'R', 'A', 'S', 'T', '0', '2'};
 
 uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
   const auto* p = static_cast<const uint8_t*>(data);
@@ -38,8 +38,13 @@ struct Header {
   uint64_t keyA, keyB;
   int32_t w, h;
   uint32_t format, version;
-  uint64_t checksum;  // of the rows
+  uint64_t checksum;  // of the size, the format and the rows
 };
+
+uint64_t Checksum(int32_t w, int32_t h, uint32_t format, const std::vector<uint8_t>& rows) {
+  const uint32_t fields[3] = {static_cast<uint32_t>(w), static_cast<uint32_t>(h), format};
+  return Fnv(rows.data(), rows.size(), Fnv(fields, sizeof fields));
+}
 
 }  // namespace
 
@@ -74,7 +79,7 @@ bool RasterCache::Load(std::string_view svg, int w, int h, CachedRaster& out) co
   std::vector<uint8_t> rows(size_t(hd.w) * size_t(hd.h) * 4);
   if (!in.read(reinterpret_cast<char*>(rows.data()), static_cast<std::streamsize>(rows.size()))) return false;
   if (in.peek() != std::char_traits<char>::eof()) return false;  // longer than it says
-  if (Fnv(rows.data(), rows.size()) != hd.checksum) return false;
+  if (Checksum(hd.w, hd.h, hd.format, rows) != hd.checksum) return false;
   out.w = hd.w;
   out.h = hd.h;
   out.format = hd.format;
@@ -98,7 +103,7 @@ void RasterCache::Store(std::string_view svg, int w, int h, const CachedRaster& 
   hd.h = r.h;
   hd.format = r.format;
   hd.version = _version;
-  hd.checksum = Fnv(r.rows.data(), r.rows.size());
+  hd.checksum = Checksum(hd.w, hd.h, hd.format, r.rows);
   // Written aside and renamed: another process reading the same entry never
   // sees half of it.
   const std::string path = PathOf(svg, w, h);
