@@ -61,6 +61,9 @@ void GameManager::Start() {
   mainCam = Camera::main();
   if (mainCam) mainCam->transparencySortAxis = {0, 0, 1};
   keys::Gold.Set(0);
+  // The weapon phase may have opened first and priced its buttons with the
+  // last battle's gold.
+  if (TetrisWeaponManager::instance) TetrisWeaponManager::instance->UIRefleshGame();
   if (uIManager) {
     uIManager->SetCoins(0);
     uIManager->SetHealthText(std::to_string(health));

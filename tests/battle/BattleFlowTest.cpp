@@ -4,6 +4,7 @@
 
 #include "attacks/CardDeckAnimator.h"
 #include "platform/Log.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "tests/battle/BattleFixture.h"
 #include "tests/platform/ui/UiTestUtil.h"
@@ -52,6 +53,19 @@ TEST_F(BattleFlow, OnlyAStoredDeckKeyOfExactlyOneShowsThatHerosDeck) {
     EXPECT_EQ(deck->activeSelf(), cases[i].shown) << cases[i].key << " " << cases[i].stored;
     EXPECT_EQ(deck->transform()->parent()->gameObject()->activeSelf(), cases[i].shown) << "its frame";
   }
+}
+
+TEST_F(BattleFlow, ANewBattleStartsWithNoRunGoldAndButtonsPricedForIt) {
+  ASSERT_TRUE(LoadFixture());
+  Settings::SetInt("gold", 50);  // what the last battle left
+  Start();
+  Frames(1);
+  auto* tetris = TetrisWeaponManager::instance.get();
+  ASSERT_NE(tetris, nullptr);
+  EXPECT_EQ(Settings::GetInt("gold", -1), 0);
+  EXPECT_EQ(ui()->coinsTxt->text(), "0");
+  EXPECT_FALSE(tetris->BuyButton->interactable) << "Buy costs 3";
+  EXPECT_FALSE(tetris->RerollButton->interactable) << "Reroll costs 1";
 }
 
 TEST_F(BattleFlow, LevelChoiceComesFromStoredProgressAndIsClamped) {
