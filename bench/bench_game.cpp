@@ -8,69 +8,27 @@
 // the same with a window, when a display is there (target at most 200 ms).
 // Both first-frame figures include the process's exit after that frame.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "ChildProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Child {
-  int code = -1;
-  double wallSeconds = 0;
-  double peakRssMiB = 0;
-};
-
-// Runs the program with the given arguments on a fresh data directory and
-// waits for it; the resource figures are the child's own.
-Child RunProgram(std::vector<std::string> args) {
-  const fs::path data = fs::temp_directory_path() / "gridkeep-bench-game";
-  fs::remove_all(data);
-  fs::create_directories(data);
-  std::vector<std::string> all = {GRIDKEEP_PROGRAM,
-                                  "--seed",
-                                  "1",
-                                  "--data-dir",
-                                  data.string(),
-                                  "--content-dir",
-                                  std::string(GRIDKEEP_SOURCE_DIR) + "/content",
-                                  "--log-level",
-                                  "error",
-                                  "--mute"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  Child out;
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return out;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return out;
-  out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  out.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  out.peakRssMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-  fs::remove_all(data);
-  return out;
-}
+using gk::bench::ChildRun;
+using gk::bench::RunProgram;
 
 void BM_GameWholeLevel(benchmark::State& state) {
   const std::string script = std::string(GRIDKEEP_SOURCE_DIR) + "/tests/e2e/scripts/lose_idle.jsonl";
   const double gameSeconds = 18.0;  // the idle player's level is lost and shown by then
   double wall = 0, peak = 0;
   for (auto _ : state) {
-    Child c = RunProgram(
+    ChildRun c = RunProgram(
         {"--headless", "--scene", "Game", "--script", script, "--seconds", std::to_string(gameSeconds)});
     if (c.code != 0) state.SkipWithError("the program failed");
     wall += c.wallSeconds;
@@ -94,7 +52,7 @@ void FirstDrawnFrame(benchmark::State& state, bool window) {
     std::vector<std::string> args = {"--scene",      "Game",        "--frames",        "1",
                                      "--screenshot", shot.string(), "--screenshot-at", "0"};
     if (!window) args.insert(args.begin(), "--headless");
-    Child c = RunProgram(args);
+    ChildRun c = RunProgram(args);
     if (c.code != 0 || !fs::exists(shot)) state.SkipWithError("no frame was drawn");
   }
   fs::remove(shot);

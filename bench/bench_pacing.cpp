@@ -3,70 +3,21 @@
 // the loop), paced and unpaced (GRIDKEEP_PACING=off), idle in the lobby and
 // in a battle's weapon phase. Without a display the figures are skipped.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "ChildProgram.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kFrames = 240;
 
-struct Run {
-  bool ok = false;
-  double wall = 0, cpu = 0;
-};
-
-Run RunWindow(const std::string& scene, bool paced) {
-  const fs::path data = fs::temp_directory_path() / "gridkeep-bench-pacing";
-  fs::remove_all(data);
-  fs::create_directories(data);
-  std::vector<std::string> args = {GRIDKEEP_PROGRAM,
-                                   "--seed",
-                                   "1",
-                                   "--data-dir",
-                                   data.string(),
-                                   "--content-dir",
-                                   std::string(GRIDKEEP_SOURCE_DIR) + "/content",
-                                   "--log-level",
-                                   "error",
-                                   "--mute",
-                                   "--scene",
-                                   scene,
-                                   "--frames",
-                                   std::to_string(kFrames)};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+gk::bench::ChildRun RunWindow(const std::string& scene, bool paced) {
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
   if (!paced) env.emplace_back("GRIDKEEP_PACING=off");
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  Run out;
-  const auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return out;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return out;
-  out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  out.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  fs::remove_all(data);
-  return out;
+  return gk::bench::RunProgram({"--scene", scene, "--frames", std::to_string(kFrames)}, env);
 }
 
 void WindowLoop(benchmark::State& state, const char* scene, bool paced) {
@@ -76,10 +27,10 @@ void WindowLoop(benchmark::State& state, const char* scene, bool paced) {
   }
   double wall = 0, cpu = 0;
   for (auto _ : state) {
-    Run r = RunWindow(scene, paced);
-    if (!r.ok) state.SkipWithError("the program failed");
-    wall += r.wall;
-    cpu += r.cpu;
+    const gk::bench::ChildRun r = RunWindow(scene, paced);
+    if (r.code != 0) state.SkipWithError("the program failed");
+    wall += r.wallSeconds;
+    cpu += r.cpuSeconds;
   }
   const double frames = static_cast<double>(kFrames) * static_cast<double>(state.iterations());
   // Start-up and exit are in both figures; a few hundred frames dwarf them.

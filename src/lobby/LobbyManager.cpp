@@ -209,33 +209,26 @@ void LobbyManager::OnClickResetProgress() {
 
 void LobbyManager::ShowBattle() {
   PlayClick();
-  Deactivate(rankingBoard);
-  Deactivate(heroesBoard);
-  HideAllHeroPages();
-  PopOpen(ArenaBoard.get());
-  UpdateArenaBoardsVisual();
-  _activePageRT = {};
-  FocusButton(battleButtonImage.get());
+  OpenTab(ArenaBoard, battleButtonImage.get());
   UpdateArenaProgressText();
 }
 
-void LobbyManager::ShowRanking() {
-  Deactivate(ArenaBoard);
-  Deactivate(heroesBoard);
-  HideAllHeroPages();
-  PopOpen(rankingBoard.get());
-  _activePageRT = {};
-  FocusButton(rankingButtonImage.get());
-}
+void LobbyManager::ShowRanking() { OpenTab(rankingBoard, rankingButtonImage.get()); }
 
 void LobbyManager::ShowHeroes() {
   PlayClick();
-  Deactivate(ArenaBoard);
-  Deactivate(rankingBoard);
+  OpenTab(heroesBoard, heroesButtonImage.get());
+}
+
+// One tab's board opens, the other two and every hero page close.
+void LobbyManager::OpenTab(const Ref<GameObject>& board, Image* focus) {
+  for (const Ref<GameObject>* other : {&ArenaBoard, &rankingBoard, &heroesBoard})
+    if (other != &board) Deactivate(*other);
   HideAllHeroPages();
-  PopOpen(heroesBoard.get());
+  PopOpen(board.get());
+  if (&board == &ArenaBoard) UpdateArenaBoardsVisual();
   _activePageRT = {};
-  FocusButton(heroesButtonImage.get());
+  FocusButton(focus);
 }
 
 void LobbyManager::HideAllHeroPages() {

@@ -97,6 +97,7 @@ class LobbyManager final : public Behaviour<LobbyManager> {
   void ResetAllButtonBackgrounds();
   void FocusButton(Image* img);
   void HideAllHeroPages();
+  void OpenTab(const Ref<GameObject>& board, Image* focus);
   void OnClickStartButton();
   Routine ClickStartTime();
 
