@@ -15,6 +15,7 @@
 
 #include "platform/Settings.h"
 #include "platform/SqliteSettingsStore.h"
+#include "tests/e2e/GameRun.h"
 
 namespace gk::test {
 namespace {
@@ -22,45 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct LobbyRun {
-  int exitCode = -1;
-  std::string text;
-  std::vector<json> events;
-  fs::path dir;
-};
+using LobbyRun = GameRun;
 
-LobbyRun PlayRoundTrip(const std::string& tag) {
-  LobbyRun r;
-  r.dir = fs::temp_directory_path() / ("gridkeep-e2e-lobby-" + tag + "-" + std::to_string(::getpid()));
-  fs::remove_all(r.dir);
-  fs::create_directories(r.dir);
-  const fs::path script = fs::path(GRIDKEEP_SOURCE_DIR) / "tests/e2e/scripts/lobby_round_trip.jsonl";
-  const std::string cmd =
-      "SDL_AUDIODRIVER=dummy '" + (fs::path(GRIDKEEP_BINARY_DIR) / "gridkeep").string() +
-      "' --headless --seed 1 --data-dir '" + r.dir.string() + "' --scene Game --script '" + script.string() +
-      "' --trace '" + (r.dir / "trace.jsonl").string() + "' > '" + (r.dir / "out.txt").string() + "' 2>&1";
-  const int status = std::system(cmd.c_str());
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(r.dir / "trace.jsonl", std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  r.text = ss.str();
-  std::istringstream lines(r.text);
-  for (std::string line; std::getline(lines, line);) r.events.push_back(json::parse(line));
-  return r;
-}
-
-long Find(const LobbyRun& r, const json& want, long from = 0) {
-  for (size_t i = static_cast<size_t>(std::max(0L, from)); i < r.events.size(); ++i) {
-    bool all = true;
-    for (auto& [k, v] : want.items())
-      if (!r.events[i].contains(k) || r.events[i][k] != v) all = false;
-    if (all) return static_cast<long>(i);
-  }
-  return -1;
-}
-
-std::string Tail(const LobbyRun& r) { return r.text.substr(r.text.size() > 3000 ? r.text.size() - 3000 : 0); }
+LobbyRun PlayRoundTrip(const std::string& tag) { return Play(1, "lobby_round_trip.jsonl", "lobby-" + tag); }
 
 TEST(E2eLobby, AWinPaysTheLobbyWhereTheGoldBuysACardAndStartOpensTheNextLevel) {
   LobbyRun r = PlayRoundTrip("a");
@@ -94,7 +59,7 @@ TEST(E2eLobby, AWinPaysTheLobbyWhereTheGoldBuysACardAndStartOpensTheNextLevel) {
 
   std::map<std::string, SettingValue> disk;
   std::string error;
-  SqliteSettingsStore store((r.dir / "settings.sqlite3").string());
+  SqliteSettingsStore store((r.dataDir / "settings.sqlite3").string());
   ASSERT_TRUE(store.Load(disk, error)) << error;
   EXPECT_EQ(std::get<int>(disk.at("goldMain")), 0);
   EXPECT_EQ(std::get<int>(disk.at("Arrow_level")), 2);
@@ -103,9 +68,9 @@ TEST(E2eLobby, AWinPaysTheLobbyWhereTheGoldBuysACardAndStartOpensTheNextLevel) {
 
   LobbyRun again = PlayRoundTrip("b");
   ASSERT_EQ(again.exitCode, 0) << Tail(again);
-  EXPECT_TRUE(r.text == again.text) << "one seed and script give the same trace";
-  fs::remove_all(r.dir);
-  fs::remove_all(again.dir);
+  EXPECT_TRUE(r.traceText == again.traceText) << "one seed and script give the same trace";
+  fs::remove_all(r.dataDir);
+  fs::remove_all(again.dataDir);
 }
 
 }  // namespace
