@@ -25,6 +25,27 @@ std::string SettingValueText(const SettingValue& v) {
   return std::get<std::string>(v);
 }
 
+// ---- stores ----
+
+bool SettingsStore::ApplyChanges(std::map<std::string, SettingValue>& values,
+                                 const std::vector<SettingChange>& changes, std::string& error) {
+  for (size_t i = 0; i < changes.size(); ++i) {
+    if (InjectedFailureAt(i, changes.size())) {
+      error = "simulated write failure";
+      return false;
+    }
+    if (changes[i].value)
+      values[changes[i].key] = *changes[i].value;
+    else
+      values.erase(changes[i].key);
+  }
+  if (InjectedFailureAt(changes.size(), changes.size())) {
+    error = "simulated write failure";
+    return false;
+  }
+  return true;
+}
+
 // ---- memory store ----
 
 bool MemorySettingsStore::Load(std::map<std::string, SettingValue>& out, std::string&) {
@@ -34,20 +55,7 @@ bool MemorySettingsStore::Load(std::map<std::string, SettingValue>& out, std::st
 
 bool MemorySettingsStore::Commit(const std::vector<SettingChange>& changes, std::string& error) {
   auto next = _values;
-  for (size_t i = 0; i < changes.size(); ++i) {
-    if (InjectedFailureAt(i, changes.size())) {
-      error = "simulated write failure";
-      return false;
-    }
-    if (changes[i].value)
-      next[changes[i].key] = *changes[i].value;
-    else
-      next.erase(changes[i].key);
-  }
-  if (InjectedFailureAt(changes.size(), changes.size())) {
-    error = "simulated write failure";
-    return false;
-  }
+  if (!ApplyChanges(next, changes, error)) return false;
   _values = std::move(next);
   ++_commits;
   return true;

@@ -47,6 +47,11 @@ class SettingsStore {
     return true;
   }
 
+  // Applies `changes` to `values`, asking InjectedFailureAt as a real write
+  // would; on failure `values` is left part-way and must be thrown away.
+  bool ApplyChanges(std::map<std::string, SettingValue>& values, const std::vector<SettingChange>& changes,
+                    std::string& error);
+
  private:
   int _failAfterWrites = -1;
 };

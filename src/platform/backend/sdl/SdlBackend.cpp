@@ -19,6 +19,7 @@
 #include "platform/Backend.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/backend/DrawListWalk.h"
 #include "platform/backend/sdl/SdlAudio.h"
 #include "platform/backend/sdl/SdlImages.h"
 #include "platform/backend/sdl/SdlKeys.h"
@@ -477,47 +478,25 @@ void SdlBackend::Draw(const DrawList& list) {
     Direct();
     _batch->Fill(Canvas(), 0xFF000000u | uint32_t(bg.r) << 16 | uint32_t(bg.g) << 8 | bg.b);
   }
-  for (const DrawItem& item : list.order) {
-    const bool culled = !_clips.empty() && _clips.back().empty;
-    switch (item.kind) {
-      case DrawItem::Kind::Sprite:
-        if (item.index >= list.sprites.size()) break;
-        if (!culled) DrawSpriteItem(list.sprites[item.index]);
-        continue;
-      case DrawItem::Kind::Rect:
-        if (item.index >= list.rects.size()) break;
-        if (culled) continue;
-        DrawRectItem(list.rects[item.index]);
-        continue;
-      case DrawItem::Kind::Text: {
-        if (item.index >= list.texts.size()) break;
-        const DrawText& t = list.texts[item.index];
-        if (culled) continue;
-        if (t.clip) PushClip(t.x, t.y, t.w, t.h);
-        if (_clips.empty() || !_clips.back().empty) {
-          std::lock_guard<std::mutex> hold(_caches);
-          if (_target) {
-            Direct();
-            _text->Draw(t, _scale, _batch.get(), &Canvas());
-          } else {
-            _text->Draw(t, _scale);
-          }
-        }
-        if (t.clip) PopClip();
-        continue;
-      }
-      case DrawItem::Kind::Clip: {
-        if (item.index >= list.clips.size()) break;
-        const DrawClip& c = list.clips[item.index];
-        if (c.w > 0)
-          PushClip(c.x, c.y, c.w, c.h);
-        else
-          PopClip();
-        continue;
+  struct Painter {
+    SdlBackend& b;
+    bool Culled() const { return !b._clips.empty() && b._clips.back().empty; }
+    void Sprite(const gk::DrawSprite& s) { b.DrawSpriteItem(s); }
+    void Rect(const gk::DrawRect& r) { b.DrawRectItem(r); }
+    void Text(const gk::DrawText& t) {
+      std::lock_guard<std::mutex> hold(b._caches);
+      if (b._target) {
+        b.Direct();
+        b._text->Draw(t, b._scale, b._batch.get(), &b.Canvas());
+      } else {
+        b._text->Draw(t, b._scale);
       }
     }
-    LogOnce("[Backend] Draw list item points past its list; skipped.");
-  }
+    void PushClip(float x, float y, float w, float h) { b.PushClip(x, y, w, h); }
+    void PopClip() { b.PopClip(); }
+    void LogOnce(const std::string& text) { b.LogOnce(text); }
+  } painter{*this};
+  WalkDrawList(list, painter);
   _clips.clear();
   SDL_RenderSetClipRect(_renderer, nullptr);
 }

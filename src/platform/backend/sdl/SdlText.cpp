@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/backend/TextWrap.h"
 
 namespace gk::sdl {
 
@@ -48,36 +49,14 @@ size_t CodePointBytes(const std::string& s, int n) {
 }
 
 void WrapParagraph(TTF_Font* f, const std::string& para, int wrap, std::vector<std::string>& lines) {
-  if (wrap <= 0) {
-    lines.push_back(para);
-    return;
-  }
-  std::string cur;
-  size_t i = 0;
-  while (i <= para.size()) {
-    size_t j = para.find(' ', i);
-    if (j == std::string::npos) j = para.size();
-    std::string word = para.substr(i, j - i);
-    i = j + 1;
-    if (word.empty()) continue;
-    std::string candidate = cur.empty() ? word : cur + ' ' + word;
-    if (Width(f, candidate) <= wrap) {
-      cur = std::move(candidate);
-      continue;
-    }
-    if (!cur.empty()) lines.push_back(std::move(cur));
-    cur = std::move(word);
-    // A word wider than the box is broken between characters.
-    while (Width(f, cur) > wrap) {
-      int extent = 0, count = 0;
-      TTF_MeasureUTF8(f, cur.c_str(), wrap, &extent, &count);
-      const size_t cut = CodePointBytes(cur, std::max(1, count));
-      if (cut >= cur.size()) break;
-      lines.push_back(cur.substr(0, cut));
-      cur.erase(0, cut);
-    }
-  }
-  lines.push_back(std::move(cur));
+  gk::WrapParagraph(
+      para, wrap, [&](const std::string& s) { return Width(f, s); },
+      [&](const std::string& s) {
+        int extent = 0, count = 0;
+        TTF_MeasureUTF8(f, s.c_str(), wrap, &extent, &count);
+        return CodePointBytes(s, std::max(1, count));
+      },
+      lines);
 }
 
 // Straight-alpha "over" of src onto dst (both ARGB8888), src alpha scaled by k.

@@ -19,6 +19,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
+#include "platform/backend/DrawListWalk.h"
 #include "platform/backend/soft/SoftRaster.h"
 #include "platform/backend/web/WebImages.h"
 #include "platform/backend/web/WebText.h"
@@ -228,38 +229,17 @@ void WebBackend::Present(const DrawList& list) {
   _clips.clear();
   const Color bg = list.clearColor;
   _batch.Fill(Canvas(), 0xFF000000u | uint32_t(Byte(bg.r)) << 16 | uint32_t(Byte(bg.g)) << 8 | Byte(bg.b));
-  for (const DrawItem& item : list.order) {
-    const bool culled = !_clips.empty() && _clips.back().empty;
-    switch (item.kind) {
-      case DrawItem::Kind::Sprite:
-        if (item.index >= list.sprites.size()) break;
-        if (!culled) DrawSprite(list.sprites[item.index]);
-        continue;
-      case DrawItem::Kind::Rect:
-        if (item.index >= list.rects.size()) break;
-        if (!culled) DrawRect(list.rects[item.index]);
-        continue;
-      case DrawItem::Kind::Text: {
-        if (item.index >= list.texts.size()) break;
-        const DrawText& t = list.texts[item.index];
-        if (culled) continue;
-        if (t.clip) PushClip(t.x, t.y, t.w, t.h);
-        if (_clips.empty() || !_clips.back().empty) _text.Draw(t, _scale, _batch, Canvas());
-        if (t.clip) PopClip();
-        continue;
-      }
-      case DrawItem::Kind::Clip: {
-        if (item.index >= list.clips.size()) break;
-        const DrawClip& c = list.clips[item.index];
-        if (c.w > 0)
-          PushClip(c.x, c.y, c.w, c.h);
-        else
-          PopClip();
-        continue;
-      }
-    }
-    LogOnce("[Backend] Draw list item points past its list; skipped.");
-  }
+  struct Painter {
+    WebBackend& b;
+    bool Culled() const { return !b._clips.empty() && b._clips.back().empty; }
+    void Sprite(const gk::DrawSprite& s) { b.DrawSprite(s); }
+    void Rect(const gk::DrawRect& r) { b.DrawRect(r); }
+    void Text(const gk::DrawText& t) { b._text.Draw(t, b._scale, b._batch, b.Canvas()); }
+    void PushClip(float x, float y, float w, float h) { b.PushClip(x, y, w, h); }
+    void PopClip() { b.PopClip(); }
+    void LogOnce(const std::string& text) { b.LogOnce(text); }
+  } painter{*this};
+  WalkDrawList(list, painter);
   _clips.clear();
   _batch.Run();
   _text.EndFrame();

@@ -124,20 +124,7 @@ bool WebSettingsStore::Commit(const std::vector<SettingChange>& changes, std::st
     if (!Load(ignored, error)) return false;
   }
   auto next = _stored;
-  for (size_t i = 0; i < changes.size(); ++i) {
-    if (InjectedFailureAt(i, changes.size())) {
-      error = "simulated write failure";
-      return false;
-    }
-    if (changes[i].value)
-      next[changes[i].key] = *changes[i].value;
-    else
-      next.erase(changes[i].key);
-  }
-  if (InjectedFailureAt(changes.size(), changes.size())) {
-    error = "simulated write failure";
-    return false;
-  }
+  if (!ApplyChanges(next, changes, error)) return false;
   const std::string text = ToJson(next).dump();
   if (gk_storage_set(_item.c_str(), text.c_str()) != 0) {
     error = fmt::format("cannot write '{}': the browser refused ({} bytes; storage full or disabled)", _item,

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/Log.h"
+#include "platform/backend/TextWrap.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -84,36 +85,14 @@ size_t CodePointBytes(const std::string& s, int n) {
 }
 
 void WrapParagraph(const Pen& p, const std::string& para, int wrap, std::vector<std::string>& lines) {
-  if (wrap <= 0) {
-    lines.push_back(para);
-    return;
-  }
-  std::string cur;
-  size_t i = 0;
-  while (i <= para.size()) {
-    size_t j = para.find(' ', i);
-    if (j == std::string::npos) j = para.size();
-    std::string word = para.substr(i, j - i);
-    i = j + 1;
-    if (word.empty()) continue;
-    std::string candidate = cur.empty() ? word : cur + ' ' + word;
-    if (Width(p, candidate) <= wrap) {
-      cur = std::move(candidate);
-      continue;
-    }
-    if (!cur.empty()) lines.push_back(std::move(cur));
-    cur = std::move(word);
-    // A word wider than the box is broken between characters.
-    while (Width(p, cur) > wrap) {
-      int count = 0;
-      Width(p, cur, wrap, &count);
-      const size_t cut = CodePointBytes(cur, std::max(1, count));
-      if (cut >= cur.size()) break;
-      lines.push_back(cur.substr(0, cut));
-      cur.erase(0, cut);
-    }
-  }
-  lines.push_back(std::move(cur));
+  gk::WrapParagraph(
+      para, wrap, [&](const std::string& s) { return Width(p, s); },
+      [&](const std::string& s) {
+        int count = 0;
+        Width(p, s, wrap, &count);
+        return CodePointBytes(s, std::max(1, count));
+      },
+      lines);
 }
 
 }  // namespace
