@@ -151,6 +151,9 @@ Routine GameManager::RoguelikeCoordinator() {
   for (int wi = 0; wi < n - 1; ++wi) {
     const size_t w = static_cast<size_t>(wi);
     co_await WaitUntil([this, w] { return _totalKills >= _cumuCounts[w]; });
+    // Once the fortress has fallen there is nothing left to choose: a board
+    // opened now would cover the defeat board and its Retry.
+    if (_loseStarted) co_return;
     if (_roguelikeShown[w]) continue;
     _roguelikeShown[w] = true;
 

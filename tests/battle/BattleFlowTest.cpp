@@ -463,5 +463,43 @@ TEST_F(BattleFlow, NextLevelResetsTheRunKeysAndReloadsTheBattle) {
   EXPECT_EQ(EnemyBehaviour::OnEnemyDestroyed.count(), 1u);  // the old coordinator let go
 }
 
+// A wave cleared as the fortress falls must not leave its reward board over
+// the defeat board: Retry would sit under it.
+TEST_F(BattleFlow, AWaveClearedAsTheFortressFallsLeavesNoBoardOverTheDefeat) {
+  struct Case {
+    const char* name;
+    bool killFirst;  // the last kill lands in the same frame as the fatal blow
+  } cases[] = {{"cleared after the fall", false}, {"cleared in the same frame", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(LoadFixture());
+    GameManager* gm = Start();
+    auto* tetris = TetrisWeaponManager::instance.get();
+    Fight();
+    Seconds(0.5f);
+    KillWave("Wave 1");
+    Seconds(2.5f);
+    ASSERT_EQ(tetris->phasesOpened, 2);
+    Fight();
+    Seconds(0.5f);
+
+    // Wave 2 is the one that offers a roguelike choice.
+    if (c.killFirst) {
+      KillWave("Wave 2");
+      gm->TakeDamage(500);
+    } else {
+      gm->TakeDamage(500);
+      Frames(1);
+      KillWave("Wave 2");
+    }
+    Seconds(5);
+    EXPECT_TRUE(ui()->loseBoard->activeSelf());
+    EXPECT_FALSE(ui()->roguelikeBoard->activeSelf());
+    EXPECT_EQ(tetris->phasesOpened, 2);
+    EXPECT_FALSE(TetrisWeaponManager::isTetrisScene);
+  }
+}
 }  // namespace
 }  // namespace gk::test
