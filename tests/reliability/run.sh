@@ -19,7 +19,10 @@ cmake -S . -B build-sanitize -G Ninja -DGRIDKEEP_SANITIZE=ON -DGRIDKEEP_BENCH=OF
 ninja -C build-sanitize gridkeep
 fuzz_args=()
 if command -v clang++ >/dev/null; then
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DGRIDKEEP_FUZZ=ON -DGRIDKEEP_BENCH=OFF >/dev/null
+  # -O1 without debug info: the fuzzers run for a fixed time, and a full -O3 build of the
+  # libraries would cost CI more than it gains in executions.
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DGRIDKEEP_FUZZ=ON -DGRIDKEEP_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_FLAGS_FUZZ=-O1 >/dev/null
   ninja -C build-fuzz $(cd tests/reliability/fuzz && ls *.cc | sed 's/\.cc$//')
   fuzz_args=(--fuzz-build build-fuzz --fuzz-seconds "$fuzz_seconds")
 else
