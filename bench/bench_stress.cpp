@@ -26,7 +26,6 @@
 #include "battle/GameManager.h"
 #include "content/AttackTemplates.h"
 #include "content/BattleTemplates.h"
-#include "scenes/Scenes.h"
 #include "enemies/EnemyBehaviour.h"
 #include "platform/Assets.h"
 #include "platform/Audio.h"
@@ -36,6 +35,7 @@
 #include "platform/Random.h"
 #include "platform/Settings.h"
 #include "platform/render/Renderer.h"
+#include "scenes/Scenes.h"
 #include "weapongrid/TetrisWeaponManager.h"
 
 namespace {

@@ -352,13 +352,17 @@ void LobbyManager::ShowHeroPage(const std::string& deckName) {
   FocusButton(heroesButtonImage.get());
 }
 
+// A refusal pulses the pressed button and says why.
+bool LobbyManager::CanPay(int price, bool fromButton, Transform* button) {
+  if (price <= 0 || Coins() >= price) return true;
+  if (fromButton) Pulse(button);
+  ShowMessage("Not enough coins!", redWarn);
+  return false;
+}
+
 void LobbyManager::BuyUnlock(const std::string& deck, int index, int price, bool fromButton,
                              Transform* button) {
-  if (price > 0 && Coins() < price) {
-    if (fromButton) Pulse(button);
-    ShowMessage("Not enough coins!", redWarn);
-    return;
-  }
+  if (!CanPay(price, fromButton, button)) return;
   Spend(price);
   SlotWeaponType k = cardPrefKeys[static_cast<size_t>(index)];
   SetUnlocked(k, true);
@@ -372,11 +376,7 @@ void LobbyManager::BuyUnlock(const std::string& deck, int index, int price, bool
 
 void LobbyManager::BuyUpgrade(const std::string& deck, int index, int price, int newLevel, bool fromButton,
                               Transform* button) {
-  if (price > 0 && Coins() < price) {
-    if (fromButton) Pulse(button);
-    ShowMessage("Not enough coins!", redWarn);
-    return;
-  }
+  if (!CanPay(price, fromButton, button)) return;
   Spend(price);
   SetLevel(cardPrefKeys[static_cast<size_t>(index)], newLevel);
   Settings::Flush();

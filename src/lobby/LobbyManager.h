@@ -137,6 +137,7 @@ class LobbyManager final : public Behaviour<LobbyManager> {
 
  private:
   std::vector<UICard>* CardsOf(const std::string& deck);
+  bool CanPay(int price, bool fromButton, Transform* button);
   void BuyUnlock(const std::string& deck, int index, int price, bool fromButton, Transform* button);
   void BuyUpgrade(const std::string& deck, int index, int price, int newLevel, bool fromButton,
                   Transform* button);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "attacks/Bullet.h"
-#include "scenes/AttackGallery.h"
-#include "scenes/Scenes.h"
 #include "enemies/EnemyBehaviour.h"
 #include "platform/Log.h"
+#include "scenes/AttackGallery.h"
+#include "scenes/Scenes.h"
 #include "tests/platform/EngineFixture.h"
 
 namespace gk::test {

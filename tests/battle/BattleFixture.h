@@ -7,7 +7,6 @@
 
 #include "battle/BattleContent.h"
 #include "battle/GameManager.h"
-#include "scenes/GameScene.h"
 #include "enemies/EnemyBehaviour.h"
 #include "platform/Analytics.h"
 #include "platform/Audio.h"
@@ -15,6 +14,7 @@
 #include "platform/Random.h"
 #include "platform/Settings.h"
 #include "platform/ui/Text.h"
+#include "scenes/GameScene.h"
 #include "tests/platform/EngineFixture.h"
 #include "ui/UIManager.h"
 #include "weapongrid/TetrisWeaponManager.h"

@@ -6,10 +6,10 @@
 
 #include "battle/BattleContent.h"
 #include "battle/GameManager.h"
-#include "scenes/GameScene.h"
 #include "platform/Engine.h"
 #include "platform/Random.h"
 #include "platform/Settings.h"
+#include "scenes/GameScene.h"
 #include "tests/platform/EngineFixture.h"
 #include "tests/platform/ui/UiTestUtil.h"
 #include "weapongrid/GridInventory.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "scenes/UiGallery.h"
 #include "platform/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "scenes/UiGallery.h"
 #include "tests/platform/EngineFixture.h"
 #include "tests/platform/ui/UiTestUtil.h"
 
