@@ -5,7 +5,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  nlohmann-json3-dev libfmt-dev libspdlog-dev libsqlite3-dev libcli11-dev
+  libdeflate-dev nlohmann-json3-dev libfmt-dev libspdlog-dev libsqlite3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev libbox2d-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev python3

@@ -20,6 +20,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/backend/DrawListWalk.h"
+#include "platform/backend/sdl/PngWriter.h"
 #include "platform/backend/sdl/SdlAudio.h"
 #include "platform/backend/sdl/SdlImages.h"
 #include "platform/backend/sdl/SdlKeys.h"
@@ -721,11 +722,18 @@ SDL_Surface* SdlBackend::CaptureFrame() {
 }
 
 bool SdlBackend::SaveScreenshot(const std::string& pngPath) {
-  SDL_Surface* s = CaptureFrame();
-  if (!s) return false;
-  const bool ok = IMG_SavePNG(s, pngPath.c_str()) == 0;
-  SDL_FreeSurface(s);
-  if (!ok) Log::Error("[Backend] Cannot write screenshot " + pngPath + ": " + IMG_GetError());
+  std::string error;
+  bool ok = false;
+  if (_target && _hasFrame) {  // the frame itself: no copy
+    Finish();
+    ok = sdl::WritePng(pngPath, _target->pixels, _target->w, _target->h, _target->pitch, error);
+  } else {
+    SDL_Surface* s = CaptureFrame();
+    if (!s) return false;
+    ok = sdl::WritePng(pngPath, s->pixels, s->w, s->h, s->pitch, error);
+    SDL_FreeSurface(s);
+  }
+  if (!ok) Log::Error("[Backend] Cannot write screenshot " + pngPath + ": " + error);
   return ok;
 }
 
