@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "app/Script.h"
@@ -128,6 +129,23 @@ bool ReadPiece(GameObject* g, AutoPlayer::Piece& out) {
   out.look = im ? im->sprite : std::string();
   out.level = TextOf(Child(Child(origin, "LevelBadge"), "Level"));
   return true;
+}
+
+// The battle weapons piece `p` newly covers with its first cell at `at`, or
+// nothing where it does not fit. The cells marked in `own` (the piece's own,
+// when it moves) count as free, and the weapons under them as covered already.
+std::optional<int> CoverAt(const AutoPlayer::Board& b, const AutoPlayer::Piece& p, AutoPlayer::Spot at,
+                           const std::vector<bool>& own) {
+  int covers = 0;
+  for (AutoPlayer::Spot off : p.shape) {
+    const AutoPlayer::Spot c{at.x + off.x, at.y + off.y};
+    if (!b.Has(c)) return std::nullopt;
+    const auto i = static_cast<size_t>(b.Index(c));
+    const bool mine = !own.empty() && own[i];
+    if (b.occupied[i] && !mine) return std::nullopt;
+    covers += b.weapon[i] && !mine ? 1 : 0;
+  }
+  return covers;
 }
 
 }  // namespace
@@ -438,19 +456,8 @@ bool AutoPlayer::PlayWeaponPhase(double now) {
     if (p.cell) continue;
     std::vector<std::pair<int, Spot>> spots;
     for (int y = 0; y < b.height; ++y)
-      for (int x = 0; x < b.width; ++x) {
-        int covers = 0;
-        bool fits = true;
-        for (Spot off : p.shape) {
-          const Spot at{x + off.x, y + off.y};
-          if (!b.Has(at) || b.occupied[static_cast<size_t>(b.Index(at))]) {
-            fits = false;
-            break;
-          }
-          covers += b.weapon[static_cast<size_t>(b.Index(at))] ? 1 : 0;
-        }
-        if (fits) spots.push_back({covers, {x, y}});
-      }
+      for (int x = 0; x < b.width; ++x)
+        if (const auto covers = CoverAt(b, p, {x, y}, {})) spots.push_back({*covers, {x, y}});
     if (spots.empty()) {
       unplaceable = true;
       continue;
@@ -487,18 +494,8 @@ bool AutoPlayer::PlayWeaponPhase(double now) {
     std::optional<Spot> where;
     for (int y = 0; y < b.height; ++y)
       for (int x = 0; x < b.width; ++x) {
-        int covers = 0;
-        bool fits = true;
-        for (Spot off : p.shape) {
-          const Spot at{x + off.x, y + off.y};
-          const size_t i = b.Has(at) ? static_cast<size_t>(b.Index(at)) : 0;
-          // Weapons under other pieces are covered already: count the free ones.
-          if (!b.Has(at) || (b.occupied[i] && !mine[i])) {
-            fits = false;
-            break;
-          }
-          covers += b.weapon[i] && !mine[i] ? 1 : 0;
-        }
+        const auto covers = CoverAt(b, p, {x, y}, mine);
+        if (!covers) continue;
         // Moving off its own weapons uncovers them: only a net gain counts.
         int kept = 0;
         for (Spot off : p.shape) {
@@ -507,8 +504,8 @@ bool AutoPlayer::PlayWeaponPhase(double now) {
               b.weapon[static_cast<size_t>(b.Index(at))])
             ++kept;
         }
-        if (fits && covers + kept > best) {
-          best = covers + kept;
+        if (*covers + kept > best) {
+          best = *covers + kept;
           where = Spot{x, y};
         }
       }

@@ -85,12 +85,7 @@ Image* AddImage(GameObject* g, const std::string& sprite, bool raycast = false) 
 }
 
 Text* AddText(GameObject* g, const std::string& s, float size, Color c = Color::white()) {
-  auto* t = g->AddComponent<Text>();
-  t->SetText(s);
-  t->fontSize = size;
-  t->bold = true;
-  t->color = c;
-  t->raycastTarget = false;
+  Text* t = AddLabel(g, s, size, c);
   t->outlineWidth = 2;
   t->outlineColor = palette::InkSoft;
   return t;

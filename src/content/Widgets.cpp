@@ -30,7 +30,10 @@ GameObject* Stretch(const std::string& name, Transform* parent) {
 
 Text* Label(const std::string& name, Transform* parent, float x, float y, float w, float h,
             const std::string& s, float size, Color c) {
-  GameObject* g = UiRect(name, parent, x, y, w, h);
+  return AddLabel(UiRect(name, parent, x, y, w, h), s, size, c);
+}
+
+Text* AddLabel(GameObject* g, const std::string& s, float size, Color c) {
   auto* t = g->AddComponent<Text>();
   t->SetText(s);
   t->fontSize = size;

@@ -31,6 +31,8 @@ GameObject* Stretch(const std::string& name, Transform* parent);
 // Bold text that lets clicks through.
 Text* Label(const std::string& name, Transform* parent, float x, float y, float w, float h,
             const std::string& s, float size, Color c = Color::white());
+// The same text on an object that has its rect already.
+Text* AddLabel(GameObject* g, const std::string& s, float size, Color c = Color::white());
 // A picture kept at its aspect that lets clicks through.
 Image* Picture(const std::string& name, Transform* parent, float x, float y, float w, float h,
                const std::string& sprite = {});

@@ -46,6 +46,18 @@ std::string Script(const std::string& name) {
   return Quote(fs::path(GRIDKEEP_SOURCE_DIR) / "tests/e2e/scripts" / name);
 }
 
+// Plays `rec` headless in the empty dir `fresh`: it must exit 0 with the
+// recorded trace.
+void ExpectReplayGives(const fs::path& rec, const fs::path& fresh, const std::string& recorded) {
+  ASSERT_EQ(RunGame("",
+                    "--headless --data-dir " + Quote(fresh) + " --replay " + Quote(rec) + " --trace " +
+                        Quote(fresh / "b.jsonl"),
+                    fresh / "b.txt"),
+            0)
+      << ReadAll(fresh / "b.txt");
+  EXPECT_TRUE(ReadAll(fresh / "b.jsonl") == recorded) << "the replay's trace differs";
+}
+
 // The recorded run has a window (SDL's dummy video driver: wall-clock frame
 // deltas, events polled from the backend) and starts from stored progress:
 // level 1 won earlier in the same data dir, so level 2 opens with the
@@ -71,13 +83,7 @@ TEST(RecordReplay, AWindowedRunReplaysHeadlessToTheSameTrace) {
   ASSERT_NE(recorded.find("\"text\":\"Lvl 2\""), std::string::npos) << "the stored progress was not used";
   ASSERT_NE(recorded.find("EnemyDamage"), std::string::npos) << "the run never got to the fight";
 
-  ASSERT_EQ(RunGame("",
-                    "--headless --data-dir " + Quote(fresh.path) + " --replay " + Quote(d / "run.rec") +
-                        " --trace " + Quote(fresh.path / "b.jsonl"),
-                    fresh.path / "b.txt"),
-            0)
-      << ReadAll(fresh.path / "b.txt");
-  EXPECT_TRUE(ReadAll(fresh.path / "b.jsonl") == recorded) << "the replay's trace differs";
+  ExpectReplayGives(d / "run.rec", fresh.path, recorded);
   EXPECT_FALSE(fs::exists(fresh.path / "settings.sqlite3")) << "a replay must not touch the stored settings";
 }
 
@@ -96,13 +102,7 @@ TEST(RecordReplay, TheBotsRunReplaysToTheSameTrace) {
   const std::string recorded = ReadAll(d / "a.jsonl");
   ASSERT_NE(recorded.find("Board\",\"shown\":true"), std::string::npos)
       << "the bot never got to an end board";
-  ASSERT_EQ(RunGame("",
-                    "--headless --data-dir " + Quote(fresh.path) + " --replay " + Quote(d / "run.rec") +
-                        " --trace " + Quote(fresh.path / "b.jsonl"),
-                    fresh.path / "b.txt"),
-            0)
-      << ReadAll(fresh.path / "b.txt");
-  EXPECT_TRUE(ReadAll(fresh.path / "b.jsonl") == recorded) << "the replay's trace differs";
+  ExpectReplayGives(d / "run.rec", fresh.path, recorded);
 }
 
 TEST(RecordReplay, FilesItCannotPlayStopWithAClearMessage) {
