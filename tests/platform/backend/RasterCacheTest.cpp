@@ -13,12 +13,15 @@ namespace {
 
 const std::string kSvg = "<svg width=\"3\" height=\"2\"><rect width=\"3\" height=\"2\"/></svg>";
 
+constexpr uint32_t kForm = 2;
+
 CachedRaster Sample() {
   CachedRaster r;
   r.w = 3;
   r.h = 2;
-  r.format = 0x16762004u;
-  for (int i = 0; i < 3 * 2 * 4; ++i) r.rows.push_back(static_cast<uint8_t>(i * 7 + 1));
+  r.opaque = false;
+  r.ink[0] = 1, r.ink[1] = 0, r.ink[2] = 3, r.ink[3] = 2;
+  for (uint32_t i = 0; i < 3 * 2; ++i) r.pixels.push_back(i * 0x07050301u + 1);
   return r;
 }
 
@@ -26,18 +29,20 @@ TEST(RasterCacheTest, StoredRasterComesBackForTheSameBytesSizeAndVersionOnly) {
   test::TempDir dir;
   RasterCache cache(dir.path(), 7);
   const CachedRaster r = Sample();
-  cache.Store(kSvg, 4, 2, r);
+  cache.Store(kSvg, 4, 2, kForm, r);
   CachedRaster got;
-  ASSERT_TRUE(cache.Load(kSvg, 4, 2, got));
+  ASSERT_TRUE(cache.Load(kSvg, 4, 2, kForm, got));
   EXPECT_EQ(got.w, 3);
   EXPECT_EQ(got.h, 2);
-  EXPECT_EQ(got.format, r.format);
-  EXPECT_EQ(got.rows, r.rows);
+  EXPECT_EQ(got.opaque, r.opaque);
+  EXPECT_EQ(std::vector<int32_t>(got.ink, got.ink + 4), std::vector<int32_t>(r.ink, r.ink + 4));
+  EXPECT_EQ(got.pixels, r.pixels);
 
-  EXPECT_FALSE(cache.Load(kSvg + " ", 4, 2, got)) << "the SVG changed";
-  EXPECT_FALSE(cache.Load(kSvg, 4, 3, got)) << "another size";
-  EXPECT_FALSE(RasterCache(dir.path(), 8).Load(kSvg, 4, 2, got)) << "another rasteriser";
-  EXPECT_FALSE(RasterCache("").Load(kSvg, 4, 2, got));
+  EXPECT_FALSE(cache.Load(kSvg + " ", 4, 2, kForm, got)) << "the SVG changed";
+  EXPECT_FALSE(cache.Load(kSvg, 4, 3, kForm, got)) << "another size";
+  EXPECT_FALSE(cache.Load(kSvg, 4, 2, kForm + 1, got)) << "pixels in another form";
+  EXPECT_FALSE(RasterCache(dir.path(), 8).Load(kSvg, 4, 2, kForm, got)) << "another rasteriser";
+  EXPECT_FALSE(RasterCache("").Load(kSvg, 4, 2, kForm, got));
 }
 
 // A damaged entry is never returned, and storing the raster again mends it.
@@ -53,7 +58,9 @@ TEST(RasterCacheTest, DamagedEntryIsIgnoredAndRebuilt) {
       {"empty", [](std::string& f) { f.clear(); }},
       {"bytes appended", [](std::string& f) { f += "xyz"; }},
       {"size in the header changed", [](std::string& f) { f[24] = 9; }},
-      {"pixel format in the header changed", [](std::string& f) { f[32] ^= 0x01; }},
+      {"pixel form in the header changed", [](std::string& f) { f[32] ^= 0x01; }},
+      {"opaque flag flipped", [](std::string& f) { f[40] ^= 0x01; }},
+      {"ink box grown", [](std::string& f) { f[44] = 0; }},
       {"not an entry at all", [](std::string& f) { f.assign(f.size(), 'a'); }},
   };
   for (const auto& c : cases) {
@@ -61,8 +68,8 @@ TEST(RasterCacheTest, DamagedEntryIsIgnoredAndRebuilt) {
     test::TempDir dir;
     RasterCache cache(dir.path(), 1);
     const CachedRaster r = Sample();
-    cache.Store(kSvg, 3, 2, r);
-    const std::string path = cache.PathOf(kSvg, 3, 2);
+    cache.Store(kSvg, 3, 2, kForm, r);
+    const std::string path = cache.PathOf(kSvg, 3, 2, kForm);
     std::string bytes;
     {
       std::ifstream in(path, std::ios::binary);
@@ -71,10 +78,10 @@ TEST(RasterCacheTest, DamagedEntryIsIgnoredAndRebuilt) {
     c.damage(bytes);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     CachedRaster got;
-    EXPECT_FALSE(cache.Load(kSvg, 3, 2, got));
-    cache.Store(kSvg, 3, 2, r);
-    ASSERT_TRUE(cache.Load(kSvg, 3, 2, got));
-    EXPECT_EQ(got.rows, r.rows);
+    EXPECT_FALSE(cache.Load(kSvg, 3, 2, kForm, got));
+    cache.Store(kSvg, 3, 2, kForm, r);
+    ASSERT_TRUE(cache.Load(kSvg, 3, 2, kForm, got));
+    EXPECT_EQ(got.pixels, r.pixels);
   }
 }
 
@@ -82,9 +89,9 @@ TEST(RasterCacheTest, UnwritableDirectoryCostsNothingButTheCache) {
   test::TempDir dir;
   std::ofstream(dir / "file") << "x";
   RasterCache cache(dir / "file/rasters", 1);  // under a plain file: cannot be made
-  cache.Store(kSvg, 3, 2, Sample());
+  cache.Store(kSvg, 3, 2, kForm, Sample());
   CachedRaster got;
-  EXPECT_FALSE(cache.Load(kSvg, 3, 2, got));
+  EXPECT_FALSE(cache.Load(kSvg, 3, 2, kForm, got));
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 // Rasterised SVGs kept on disk between runs, so a start draws its first frame
-// without rasterising every sprite again. An entry is keyed by the SVG's bytes,
-// the raster's size and the rasteriser's version; an entry that is damaged,
-// truncated or made from other bytes is never returned (the caller rasterises
-// and stores it again).
+// without rasterising every sprite again. An entry holds the pixels in the
+// form the drawing code keeps them (so a hit converts nothing) and is keyed by
+// the SVG's bytes, the raster's size, that form and the rasteriser's version;
+// an entry that is damaged, truncated or made from other bytes is never
+// returned (the caller rasterises and stores it again).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,9 +13,10 @@
 namespace gk::sdl {
 
 struct CachedRaster {
-  int w = 0, h = 0;           // as rasterised (the size asked for is the key)
-  uint32_t format = 0;        // the pixel format the rasteriser returned
-  std::vector<uint8_t> rows;  // w * 4 bytes per row, no padding
+  int w = 0, h = 0;  // as rasterised (the size asked for is the key)
+  bool opaque = false;
+  int32_t ink[4] = {0, 0, 0, 0};  // box of the pixels that are not transparent: x0, y0, x1, y1
+  std::vector<uint32_t> pixels;   // w per row, no padding
 };
 
 class RasterCache {
@@ -27,11 +29,12 @@ class RasterCache {
   static std::string DefaultDir();
 
   bool enabled() const { return !_dir.empty(); }
-  // w x h: the size the rasteriser was asked for.
-  bool Load(std::string_view svg, int w, int h, CachedRaster& out) const;
+  // w x h: the size the rasteriser was asked for; `form`: the caller's tag for
+  // what the pixels are (an entry comes back only for the same form).
+  bool Load(std::string_view svg, int w, int h, uint32_t form, CachedRaster& out) const;
   // Best effort: a cache that cannot be written only costs the next start time.
-  void Store(std::string_view svg, int w, int h, const CachedRaster& r) const;
-  std::string PathOf(std::string_view svg, int w, int h) const;
+  void Store(std::string_view svg, int w, int h, uint32_t form, const CachedRaster& r) const;
+  std::string PathOf(std::string_view svg, int w, int h, uint32_t form) const;
 
  private:
   std::string _dir;

@@ -50,35 +50,8 @@ const RasterCache& DiskRasters() {
   return cache;
 }
 
-// The raster from the disk cache when it holds a sound one, else rasterised
-// and stored for the next start.
-SDL_Surface* RasteriseSvg(const std::string& bytes, int w, int h) {
-  const RasterCache& disk = DiskRasters();
-  CachedRaster c;
-  if (disk.Load(bytes, w, h, c)) {
-    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, c.format)) {
-      if (s->format->BytesPerPixel == 4) {
-        for (int y = 0; y < c.h; ++y)
-          std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch),
-                      &c.rows[size_t(y) * c.w * 4], size_t(c.w) * 4);
-        return s;
-      }
-      SDL_FreeSurface(s);
-    }
-  }
-  SDL_Surface* s = LoadSvg(bytes, w, h);
-  if (s && disk.enabled() && s->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(s)) {
-    c.w = s->w;
-    c.h = s->h;
-    c.format = s->format->format;
-    c.rows.resize(size_t(s->w) * size_t(s->h) * 4);
-    for (int y = 0; y < s->h; ++y)
-      std::memcpy(&c.rows[size_t(y) * s->w * 4],
-                  static_cast<const Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch), size_t(s->w) * 4);
-    disk.Store(bytes, w, h, c);
-  }
-  return s;
-}
+// What the cached pixels are: the drawing's own forms, so a hit converts nothing.
+constexpr uint32_t kStraightArgb = 1, kPremultipliedArgb = 2;
 
 }  // namespace
 
@@ -101,7 +74,7 @@ void ImageCache::Pixels::Free() {
   soft = {};
 }
 
-bool ImageCache::Make(SDL_Surface* s, Pixels& out) {
+bool ImageCache::Make(SDL_Surface* s, Pixels& out, std::vector<uint32_t>* straight) {
   // The frame's own format: the software renderer then blends without
   // swizzling every pixel.
   SDL_Surface* argb = s;
@@ -112,6 +85,12 @@ bool ImageCache::Make(SDL_Surface* s, Pixels& out) {
   }
   out.w = argb->w;
   out.h = argb->h;
+  if (straight) {
+    straight->resize(size_t(out.w) * size_t(out.h));
+    for (int y = 0; y < out.h; ++y)
+      std::memcpy(&(*straight)[size_t(y) * size_t(out.w)],
+                  static_cast<const Uint8*>(argb->pixels) + y * argb->pitch, size_t(out.w) * 4);
+  }
   if (_storage == Storage::Soft) {
     out.opaque = soft::Premultiply(static_cast<const uint32_t*>(argb->pixels), argb->pitch / 4, argb->w,
                                    argb->h, out.premultiplied, &out.soft.ink);
@@ -276,6 +255,44 @@ int ImageCache::Streak(Source& src, int w, int h) {
   return found->streak;
 }
 
+bool ImageCache::FromDisk(const std::string& svg, int w, int h, Pixels& out) {
+  const bool soft = _storage == Storage::Soft;
+  CachedRaster c;
+  if (!DiskRasters().Load(svg, w, h, soft ? kPremultipliedArgb : kStraightArgb, c)) return false;
+  if (soft) {
+    out.w = c.w;
+    out.h = c.h;
+    out.opaque = c.opaque;
+    out.premultiplied = std::move(c.pixels);
+    out.soft = {out.premultiplied.data(), c.w, c.h, c.w, c.opaque, {c.ink[0], c.ink[1], c.ink[2], c.ink[3]}};
+    return true;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, c.w, c.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return false;
+  for (int y = 0; y < c.h; ++y)
+    std::memcpy(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                &c.pixels[size_t(y) * size_t(c.w)], size_t(c.w) * 4);
+  if (Make(s, out)) return true;
+  out.Free();
+  return false;
+}
+
+void ImageCache::ToDisk(const std::string& svg, int w, int h, const Pixels& px,
+                        std::vector<uint32_t> straight) {
+  CachedRaster c;
+  c.w = px.w;
+  c.h = px.h;
+  c.opaque = px.opaque;
+  if (_storage == Storage::Soft) {
+    const soft::IRect& ink = px.soft.ink;
+    c.ink[0] = ink.x0, c.ink[1] = ink.y0, c.ink[2] = ink.x1, c.ink[3] = ink.y1;
+    c.pixels = px.premultiplied;
+  } else {
+    c.pixels = std::move(straight);
+  }
+  DiskRasters().Store(svg, w, h, _storage == Storage::Soft ? kPremultipliedArgb : kStraightArgb, c);
+}
+
 Image ImageCache::Get(const AssetPath& path, int w, int h) {
   Source& src = Load(path);
   if (!src.ok) return {};
@@ -312,21 +329,26 @@ Image ImageCache::Get(const AssetPath& path, int w, int h) {
   const double scale = std::max(double(w) / src.w, double(h) / src.h);
   const int rw = std::max(1, static_cast<int>(std::lround(src.w * scale)));
   const int rh = std::max(1, static_cast<int>(std::lround(src.h * scale)));
-  SDL_Surface* s = RasteriseSvg(src.bytes, rw, rh);
-  if (!s) {
-    Log::Error("[Backend] Cannot rasterise " + _dir + "/" + path.str() + ": " + IMG_GetError());
-    return {};
-  }
   Raster r;
+  if (!FromDisk(src.bytes, rw, rh, r.px)) {
+    SDL_Surface* s = LoadSvg(src.bytes, rw, rh);
+    if (!s) {
+      Log::Error("[Backend] Cannot rasterise " + _dir + "/" + path.str() + ": " + IMG_GetError());
+      return {};
+    }
+    std::vector<uint32_t> straight;
+    const bool store = DiskRasters().enabled();
+    if (!Make(s, r.px, store && _storage != Storage::Soft ? &straight : nullptr)) {
+      Log::Error("[Backend] Cannot make a texture of " + _dir + "/" + path.str() + ": " + SDL_GetError());
+      r.px.Free();
+      return {};
+    }
+    if (store) ToDisk(src.bytes, rw, rh, r.px, std::move(straight));
+  }
   r.key = path.str() + '\n' + std::to_string(w) + 'x' + std::to_string(h);
   r.path = path;
   r.wantW = w;
   r.wantH = h;
-  if (!Make(s, r.px)) {
-    Log::Error("[Backend] Cannot make a texture of " + _dir + "/" + path.str() + ": " + SDL_GetError());
-    r.px.Free();
-    return {};
-  }
   r.bytes = size_t(r.px.w) * size_t(r.px.h) * (_storage == Storage::TextureAndPixels ? 8 : 4);
   _bytes += r.bytes;
   _lru.push_front(std::move(r));

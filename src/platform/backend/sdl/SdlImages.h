@@ -110,8 +110,14 @@ class ImageCache {
   Source& Load(const std::string& path);
   // The same through the path's id: no hashing per drawn sprite.
   Source& Load(const AssetPath& path);
-  // Takes ownership of s.
-  bool Make(SDL_Surface* s, Pixels& out);
+  // Takes ownership of s. `straight`, when given, gets its ARGB8888 pixels.
+  bool Make(SDL_Surface* s, Pixels& out, std::vector<uint32_t>* straight = nullptr);
+  // A raster of the SVG `svg` asked for at w x h, from the disk cache when it
+  // holds a sound one.
+  bool FromDisk(const std::string& svg, int w, int h, Pixels& out);
+  // Stores a raster just made. `straight`: its pixels before premultiplying
+  // (soft storage stores what it draws instead).
+  void ToDisk(const std::string& svg, int w, int h, const Pixels& px, std::vector<uint32_t> straight);
   Image Of(const std::string& key, const Pixels& px) const {
     return {px.texture, px.pixels, px.premultiplied.empty() ? nullptr : &px.soft, &key, px.opaque};
   }
