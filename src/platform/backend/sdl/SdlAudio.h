@@ -14,6 +14,9 @@ struct SoundRecipe;
 
 namespace gk::sdl {
 
+// The SDL_mixer the game would play through; null when it cannot be loaded.
+const SDL_version* MixerLinkedVersion();
+
 class Mixer {
  public:
   Mixer() = default;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Backend.h"
+#include "platform/backend/sdl/SdlAudio.h"
 
 namespace gk {
 
@@ -31,7 +32,7 @@ std::string PlatformVersionText() {
   SDL_TTF_VERSION(&b);
   out += ", " + Ver("SDL_ttf", b, TTF_Linked_Version());
   SDL_MIXER_VERSION(&b);
-  out += ", " + Ver("SDL_mixer", b, Mix_Linked_Version());
+  out += ", " + Ver("SDL_mixer", b, sdl::MixerLinkedVersion());
   return out;
 }
 
