@@ -135,6 +135,7 @@ bool AppLoop::Tick(float dt) {
     Engine::render = shotDue ? _savedRender : nullptr;
   }
   Engine::Step(dt);
+  if (_opts.selfCheck) _selfCheck.Run();
   AudioSystem::Update(dt);
   ++_frames;
   _saveNotice.Update();

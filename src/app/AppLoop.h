@@ -9,6 +9,7 @@
 #include "app/InputSource.h"
 #include "app/Recording.h"
 #include "app/SaveNotice.h"
+#include "app/SelfCheck.h"
 #include "app/Trace.h"
 #include "platform/Backend.h"
 
@@ -63,6 +64,7 @@ class AppLoop {
   std::function<void()> _savedRender;
   bool _begun = false;
   SaveNotice _saveNotice;
+  SelfCheck _selfCheck;
 };
 
 // The scene the program opens without --scene.

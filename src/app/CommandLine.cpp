@@ -189,6 +189,8 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
       ->type_name("L")
       ->check(CLI::IsMember({"info", "warning", "error"}, CLI::ignore_case).description(""));
   app.add_flag("--dev", out.dev, "Show the developer tools in the lobby");
+  app.add_flag("--self-check", out.selfCheck,
+               "Check the game's invariants after every frame; log an error naming any that breaks");
   app.add_flag("--check-content", out.checkContent, "Load every content file, report faults and exit");
   auto* scriptOpt = app.add_option("--script", out.script, "Input script to play")
                         ->type_name("FILE")

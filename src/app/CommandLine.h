@@ -26,7 +26,8 @@ struct AppOptions {
   bool mute = false;
   LogLevel logLevel = LogLevel::Info;
   bool checkContent = false;
-  bool dev = false;  // developer tools in the lobby
+  bool dev = false;        // developer tools in the lobby
+  bool selfCheck = false;  // check the game's invariants after every frame
   std::string script;
   std::string trace;
   std::string record;  // write a recording of the run

@@ -58,6 +58,7 @@ int GameManager::ResolveCurrentLevelIndex() const {
 
 void GameManager::Start() {
   if (_duplicate) return;
+  _healthCeiling = health;
   mainCam = Camera::main();
   if (mainCam) mainCam->transparencySortAxis = {0, 0, 1};
   keys::Gold.Set(0);
@@ -157,6 +158,7 @@ void GameManager::TakeDamage(int amount) {
 void GameManager::HealFortress(int amount) {
   if (amount <= 0) return;
   health = std::max(0, SaturatingAdd(health, amount));
+  if (_healthCeiling >= 0) _healthCeiling = SaturatingAdd(_healthCeiling, amount);
   if (uIManager) uIManager->SetHealthText(std::to_string(health));
 }
 

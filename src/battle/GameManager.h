@@ -82,6 +82,8 @@ class GameManager final : public Behaviour<GameManager> {
 
   // Read-only views for the HUD and for tests.
   int currentLevelIndex() const { return _currentLevelIndex; }
+  // The most the fortress may have: its health at the start plus every heal; -1 before Start.
+  int healthCeiling() const { return _healthCeiling; }
   int totalKills() const { return _totalKills; }
   int totalEnemies() const { return _totalEnemies; }
   int pauseDepth() const { return GameClock::rulePauseDepth(); }
@@ -114,6 +116,7 @@ class GameManager final : public Behaviour<GameManager> {
 
   std::vector<Wave> _waves;  // the level in play; the roguelike choice fills its options in place
   int _currentLevelIndex = 0;
+  int _healthCeiling = -1;
   bool _loseStarted = false;
   bool _winStarted = false;  // the first of win and lose to start is the outcome
   std::vector<Ref<GameObject>> _waveRoots;

@@ -37,6 +37,7 @@ void EnemyBehaviour::Awake() {
 }
 
 void EnemyBehaviour::Start() {
+  if (maxHealth <= 0) maxHealth = health;
   if (!worldCamera) worldCamera = Camera::main();
   StartHitEmisson();
   StartContinuousYBob(walkBobOffsetY, walkBobHalfTime + Random::Range(-0.05f, 0.05f));

@@ -28,6 +28,7 @@ class EnemyBehaviour final : public Behaviour<EnemyBehaviour> {
 
   Ref<GameObject> EnemyParent;
   float health = 0;
+  float maxHealth = 0;  // the health it started with (at Start when not set at spawn)
   int attack = 0;
   int rewardGold = 0;
   Vec2 bubbleUpScale{0.95f, 1.05f};
