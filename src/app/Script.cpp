@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -9,9 +10,11 @@
 #include <fstream>
 #include <set>
 
+#include "app/Controls.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
+#include "platform/Log.h"
 #include "platform/ui/Canvas.h"
 
 namespace gk {
@@ -45,13 +48,14 @@ struct ActionSpec {
   std::set<std::string> members;  // besides do, t and dt
 };
 
-const std::array<ActionSpec, 8>& Specs() {
-  static const std::array<ActionSpec, 8> specs = {{
+const std::array<ActionSpec, 9>& Specs() {
+  static const std::array<ActionSpec, 9> specs = {{
       {"press", Kind::Press, {"x", "y"}},
       {"move", Kind::Move, {"x", "y"}},
       {"release", Kind::Release, {"x", "y"}},
       {"click", Kind::Click, {"path"}},
       {"drag", Kind::Drag, {"from", "to"}},
+      {"control", Kind::Control, {"pick", "onto"}},
       {"key", Kind::Key, {"key"}},
       {"wait", Kind::Wait, {"for", "timeout"}},
       {"quit", Kind::Quit, {}},
@@ -171,7 +175,7 @@ bool ParseScriptLine(std::string_view text, std::optional<ScriptAction>& out, st
     return false;
   }
   if (!j.contains("do") || !j["do"].is_string()) {
-    error = "missing \"do\" (press, move, release, click, drag, key, wait or quit)";
+    error = "missing \"do\" (press, move, release, click, drag, control, key, wait or quit)";
     return false;
   }
   const std::string verb = j["do"].get<std::string>();
@@ -179,7 +183,7 @@ bool ParseScriptLine(std::string_view text, std::optional<ScriptAction>& out, st
   for (const ActionSpec& s : Specs())
     if (verb == s.name) spec = &s;
   if (!spec) {
-    error = "unknown action \"" + verb + "\" (press, move, release, click, drag, key, wait or quit)";
+    error = "unknown action \"" + verb + "\" (press, move, release, click, drag, control, key, wait or quit)";
     return false;
   }
   for (const auto& [key, value] : j.items()) {
@@ -220,6 +224,14 @@ bool ParseScriptLine(std::string_view text, std::optional<ScriptAction>& out, st
       break;
     case Kind::Drag:
       if (!ReadPath(j, "from", a.from, error) || !ReadPath(j, "to", a.to, error)) return false;
+      break;
+    case Kind::Control:
+      if (!ReadNumber(j, "pick", 0, 1, a.pick, error)) return false;
+      if (j.contains("onto")) {
+        double onto = 0;
+        if (!ReadNumber(j, "onto", 0, 1, onto, error)) return false;
+        a.onto = onto;
+      }
       break;
     case Kind::Key:
       if (!j.contains("key") || !j["key"].is_string()) {
@@ -436,6 +448,32 @@ bool ScriptPlayer::Begin(const ScriptAction& a) {
       Input::PointerDown(_pressPoint.x, _pressPoint.y);
       return true;
     }
+    case Kind::Control: {
+      const std::vector<OnScreenControl> controls = ControlsOnScreen();
+      if (controls.empty()) {
+        Log::Info(_file + ":" + std::to_string(a.line) + ": control: no control on screen");
+        _done = true;
+        return true;
+      }
+      auto index = [&](double pick) {
+        return std::min(controls.size() - 1,
+                        static_cast<size_t>(pick * static_cast<double>(controls.size())));
+      };
+      const OnScreenControl& c = controls[index(a.pick)];
+      std::string what = c.path;
+      _dropPoint.reset();
+      if (a.onto) {
+        const OnScreenControl& to = controls[index(*a.onto)];
+        _dropPoint = to.point;
+        what += " onto " + to.path;
+      }
+      // Named in the log (and so the trace): the run shows which controls it reached.
+      Log::Info(fmt::format("{}:{}: control: {} {} (of {} on screen)", _file, a.line, a.onto ? "drag" : "tap",
+                            what, controls.size()));
+      _pressPoint = c.point;
+      Input::PointerDown(_pressPoint.x, _pressPoint.y);
+      return true;
+    }
     case Kind::Key:
       // Down and up in one frame: GetKeyDown sees the tap.
       Input::PressKey(a.key);
@@ -458,6 +496,25 @@ bool ScriptPlayer::Continue(const ScriptAction& a, double now) {
       Input::PointerUp(_pressPoint.x, _pressPoint.y);
       _done = true;
       return true;
+    case Kind::Control: {
+      if (!_dropPoint) {
+        Input::PointerUp(_pressPoint.x, _pressPoint.y);
+        _done = true;
+        return true;
+      }
+      const Vec2 end = *_dropPoint;
+      if (_phase == 0) {
+        const double elapsed = now - _startedAt;
+        const float f = elapsed + 1e-9 >= kDragSeconds ? 1.0f : static_cast<float>(elapsed / kDragSeconds);
+        const Vec2 p = Vec2::Lerp(_pressPoint, end, f);
+        Input::PointerMove(p.x, p.y);
+        if (f >= 1) _phase = 1;
+        return true;
+      }
+      Input::PointerUp(end.x, end.y);
+      _done = true;
+      return true;
+    }
     case Kind::Drag: {
       GameObject* to = _target.get();
       if (!to || !to->activeInHierarchy()) return Fail(a, "the drop target \"" + a.to + "\" went away");

@@ -19,14 +19,16 @@ namespace gk {
 class GameObject;
 
 struct ScriptAction {
-  enum class Kind { Press, Move, Release, Click, Drag, Key, Wait, Quit };
+  enum class Kind { Press, Move, Release, Click, Drag, Control, Key, Wait, Quit };
   Kind kind = Kind::Quit;
-  int line = 0;             // 1-based line in the file
-  std::optional<double> t;  // earliest moment: real seconds since the first frame
-  double dt = 0;            // else: seconds after the previous action ran
-  Vec2 point;               // press/move/release: reference pixels, origin top-left
-  std::string path;         // click
-  std::string from, to;     // drag
+  int line = 0;                // 1-based line in the file
+  std::optional<double> t;     // earliest moment: real seconds since the first frame
+  double dt = 0;               // else: seconds after the previous action ran
+  Vec2 point;                  // press/move/release: reference pixels, origin top-left
+  std::string path;            // click
+  std::string from, to;        // drag
+  double pick = 0;             // control: which of the controls on screen, 0..1
+  std::optional<double> onto;  // control: drag onto this one instead of tapping
   Key key = Key::None;
   nlohmann::ordered_json waitFor;  // members a traced event must all match
   double timeout = 10;             // seconds of real time
@@ -98,6 +100,7 @@ class ScriptPlayer : public InputSource {
   int _phase = 0;
   double _startedAt = 0;
   Vec2 _pressPoint;
+  std::optional<Vec2> _dropPoint;  // a control drag's end
   Ref<GameObject> _target;
 
   // Events a wait may still match: those since the previous action began,

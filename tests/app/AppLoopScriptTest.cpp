@@ -277,6 +277,35 @@ TEST_F(AppLoopScriptTest, APathThatMatchesNothingWhenItsActionRunsEndsTheRunWith
   }
 }
 
+TEST_F(AppLoopScriptTest, AControlActionTapsOrDragsTheControlItPicksAmongThoseOnScreen) {
+  // On screen, in scan order: Go (660 from the top), then Slot and Piece side by side (960),
+  // Slot first because it is taller, so its top row comes sooner; Hidden is inactive and the
+  // labels take no pointer.
+  struct Case {
+    const char* line;
+    const char* logged;  // after "<script>:1: control: "
+    const char* text;    // what the label then shows, as a prefix
+  };
+  const Case cases[] = {
+      {R"({"do": "control", "pick": 0})", "tap Canvas/Go (of 3 on screen)", "clicked "},
+      {R"({"do": "control", "pick": 0.2})", "tap Canvas/Go (of 3 on screen)", "clicked "},
+      {R"({"do": "control", "pick": 0.9, "onto": 0.4})",
+       "drag Canvas/Piece onto Canvas/Slot (of 3 on screen)", "dropped Piece"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run =
+        Play(std::string(c.line) + "\n" + R"({"do": "wait", "for": {"ev": "text", "path": "Label"}})" + "\n");
+    ASSERT_TRUE(run.prepared) << run.prepareError;
+    EXPECT_EQ(run.code, 0) << c.line << "\n" << run.traceText;
+    const TraceEvent* log = run.Find(R"({"ev": "log", "level": "info"})");
+    ASSERT_NE(log, nullptr) << c.line;
+    EXPECT_EQ((*log)["text"], ScriptPath() + ":1: control: " + c.logged);
+    const TraceEvent* text = run.Find(R"({"ev": "text", "path": "Label"})");
+    ASSERT_NE(text, nullptr) << c.line;
+    EXPECT_EQ((*text)["text"].get<std::string>().rfind(c.text, 0), 0u) << (*text)["text"];
+  }
+}
+
 TEST_F(AppLoopScriptTest, AMalformedLineStopsBeforeTheFirstFrame) {
   const RunResult run = Play(R"({"do": "click", "path": "Go"}
 {"do": "click", "path": "Go", "when": 3}

@@ -50,6 +50,17 @@ TEST(ScriptParseTest, GoodLinesGiveTheirActions) {
          EXPECT_EQ(a.to, "Cell 0 0");
          EXPECT_EQ(a.t, 0.0);
        }},
+      {R"({"do": "control", "pick": 0.25})",
+       [](const ScriptAction& a) {
+         EXPECT_EQ(a.kind, Kind::Control);
+         EXPECT_DOUBLE_EQ(a.pick, 0.25);
+         EXPECT_FALSE(a.onto);
+       }},
+      {R"({"do": "control", "pick": 1, "onto": 0})",
+       [](const ScriptAction& a) {
+         EXPECT_DOUBLE_EQ(a.pick, 1);
+         EXPECT_EQ(a.onto, 0.0);
+       }},
       {R"({"do": "key", "key": "escape"})",
        [](const ScriptAction& a) {
          EXPECT_EQ(a.kind, Kind::Key);
@@ -109,6 +120,10 @@ TEST(ScriptParseTest, MalformedLinesNameTheirFault) {
       {R"({"do": "click", "path": "Board/"})", "\"path\" must be object names"},
       {R"({"do": "drag", "from": "Spawn 0"})", "missing \"to\""},
       {R"({"do": "drag", "from": 1, "to": "Cell 0 0"})", "\"from\" must be object names"},
+      {R"({"do": "control"})", "missing \"pick\""},
+      {R"({"do": "control", "pick": 1.5})", "\"pick\" must be from 0 to 1"},
+      {R"({"do": "control", "pick": 0.5, "onto": -1})", "\"onto\" must be from 0 to 1"},
+      {R"({"do": "control", "pick": 0.5, "path": "Go"})", "unknown member \"path\" for \"control\""},
       {R"({"do": "key"})", "missing \"key\""},
       {R"({"do": "key", "key": "Hyper"})", "unknown key \"Hyper\""},
       {R"({"do": "wait", "timeout": 3})", "\"for\" must be an object"},
@@ -166,8 +181,9 @@ TEST(ScriptParseTest, LoadingAFileNamesTheFileAndLineOfTheFault) {
   std::vector<ScriptAction> actions;
   std::string error;
   EXPECT_FALSE(LoadScript(path, actions, error));
-  EXPECT_EQ(error,
-            path + ":4: unknown action \"jump\" (press, move, release, click, drag, key, wait or quit)");
+  EXPECT_EQ(
+      error,
+      path + ":4: unknown action \"jump\" (press, move, release, click, drag, control, key, wait or quit)");
 
   std::ofstream(path) << R"({"do": "click", "path": "Go"})"
                       << "\n\n"
