@@ -9,6 +9,7 @@
 // deactivated or destroyed (not when the component is merely disabled).
 // Bodies must not capture by reference anything that can die before them.
 #include <coroutine>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,7 +23,7 @@ class Component;
 class GameObject;
 struct RoutineSlot;
 
-enum class WaitKind { None, Frame, Seconds, RealSeconds, Until };
+enum class WaitKind : uint8_t { None, Frame, Seconds, RealSeconds, Until };
 
 class Routine {
  public:
@@ -81,18 +82,32 @@ class Routine {
   std::coroutine_handle<promise_type> _h;
 };
 
+// Slots are stored by value in fixed chunks, in start order: the walk reads
+// them one after another and a routine started meanwhile never moves the one
+// that is running. Ending routines are squeezed out after the walk; a moved
+// slot re-points the promises of its suspended frames at itself.
 struct RoutineSlot {
-  Routine top;
-  std::coroutine_handle<> leaf;  // innermost suspended frame to resume
-  WaitKind wait = WaitKind::None;
-  double until = 0;  // target time for Seconds / RealSeconds
-  std::function<bool()> predicate;
+  std::coroutine_handle<Routine::promise_type> leaf;  // innermost suspended frame; null while it runs
   long waitFrame = 0;  // frame in which the wait began; tested from the next frame
-  Ref<Component> owner;
+  double until = 0;    // target time for Seconds / RealSeconds
+  // The freed-object count when the owner was last seen alive: while no object
+  // is freed, the owner cannot have vanished and the handle need not be read.
+  uint64_t ownerSeen = 0;
+  WaitKind wait = WaitKind::None;
   bool ownerless = false;
-  bool finished = false;
-  bool stopped = false;
+  uint8_t ended = 0;  // kRoutineFinished | kRoutineStopped; one test in the walk
   uint32_t serial = 0;
+  Ref<Component> owner;
+  Routine top;
+  std::function<bool()> predicate;
+};
+
+inline constexpr uint8_t kRoutineFinished = 1, kRoutineStopped = 2;
+
+inline constexpr size_t kRoutineChunkBits = 7;
+inline constexpr size_t kRoutineChunkSize = size_t{1} << kRoutineChunkBits;
+struct RoutineChunk {
+  RoutineSlot slots[kRoutineChunkSize];
 };
 
 class RoutineHandle {
@@ -151,29 +166,43 @@ class Routines {
   // Resumes due routines; step 5 of the frame.
   static void Tick();
   static void Clear();
-  static size_t count() { return _slots.size(); }
+  static size_t count() { return _count; }
 
-  static void SetWait(RoutineSlot* s, std::coroutine_handle<> leaf, WaitKind k, double until,
-                      std::function<bool()> pred);
+  static void SetWait(RoutineSlot* s, std::coroutine_handle<Routine::promise_type> leaf, WaitKind k,
+                      double until, std::function<bool()> pred);
   // The hot path: frame and timed waits touch no std::function.
-  static void SetTimedWait(RoutineSlot* s, std::coroutine_handle<> leaf, WaitKind k, double until) {
-    if (!s) return;
+  static void SetTimedWait(RoutineSlot* s, std::coroutine_handle<Routine::promise_type> leaf, WaitKind k,
+                           double until) {
+    // Every running routine has its slot: only Start and an awaiting routine run one.
     s->leaf = leaf;
     s->wait = k;
     s->until = until;
     s->waitFrame = CurrentFrame();
   }
+  static void SetFrameWait(RoutineSlot* s, std::coroutine_handle<Routine::promise_type> leaf) {
+    s->leaf = leaf;
+    s->wait = WaitKind::Frame;
+    s->waitFrame = CurrentFrame();
+  }
   static long CurrentFrame() { return Time::frameCount; }
 
  private:
-  static void Resume(RoutineSlot* s);
+  static RoutineSlot& Slot(size_t i) {
+    return _chunks[i >> kRoutineChunkBits]->slots[i & (kRoutineChunkSize - 1)];
+  }
+  static void Resume(RoutineSlot& s);
+  static bool OwnerStillThere(RoutineSlot& s);
+  static bool Due(const RoutineSlot& s);
   static void Compact();
-  static inline std::vector<std::unique_ptr<RoutineSlot>> _slots;
+  static inline std::vector<std::unique_ptr<RoutineChunk>> _chunks;
+  static inline size_t _count = 0;  // slots in use, the first _count of the chunks
   // The object of each slot's owner (null when ownerless), side by side with
-  // _slots: stopping an object's routines scans this, not every slot.
+  // the slots: stopping an object's routines scans this, not every slot.
   static inline std::vector<const GameObject*> _owners;
   static inline uint32_t _nextSerial = 1;
   static inline bool _holes = false;
+  // Walks and resumes under way: slots move only when none is.
+  static inline int _busy = 0;
 };
 
 // Convenience used by components: StartRoutine(this, Body()).
@@ -190,7 +219,7 @@ inline double RoutineClockReal() { return Time::unscaledTime; }
 
 template <class P>
 void WaitFrame::await_suspend(std::coroutine_handle<P> h) {
-  Routines::SetTimedWait(h.promise().slot, h, WaitKind::Frame, 0);
+  Routines::SetFrameWait(h.promise().slot, h);
 }
 template <class P>
 void WaitSeconds::await_suspend(std::coroutine_handle<P> h) {

@@ -135,5 +135,105 @@ TEST_F(RoutineTest, DeactivatingStopsRoutinesDisablingDoesNot) {
   EXPECT_EQ(Routines::count(), 0u);
 }
 
+Routine Logger(std::string tag, int frames) {
+  for (int k = 0; k < frames; ++k) {
+    gSteps.push_back(tag);
+    co_await WaitFrame();
+  }
+}
+
+Routine Spawner(Host* host, int spawn) {
+  gSteps.push_back("s");
+  co_await WaitFrame();
+  // Enough starts inside the walk to grow the routine storage under this running routine.
+  for (int k = 0; k < spawn; ++k) StartRoutine(host, Logger("x", 1));
+  StartRoutine(host, Logger("late", 2));
+  gSteps.push_back("s-after");
+  co_await WaitFrame();
+  gSteps.push_back("s-end");
+}
+
+TEST_F(RoutineTest, ResumesInStartOrderAndRoutinesStartedInTheWalkWaitForTheNextFrame) {
+  gSteps.clear();
+  auto* host = CreateGameObject("h")->AddComponent<Host>();
+  StartRoutine(host, Logger("a", 3));
+  StartRoutine(host, Spawner(host, 300));
+  StartRoutine(host, Logger("b", 3));
+  Frames(1);
+  std::vector<std::string> want = {"a", "s", "b", "a"};
+  want.insert(want.end(), 300, "x");
+  want.insert(want.end(), {"late", "s-after", "b"});
+  EXPECT_EQ(gSteps, want);
+  gSteps.clear();
+  Frames(2);
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"a", "s-end", "b", "late"}));
+  EXPECT_EQ(Routines::count(), 0u);
+}
+
+Routine Stopper(RoutineHandle* victims, int count) {
+  gSteps.push_back("stop0");
+  co_await WaitFrame();
+  for (int k = 0; k < count; ++k) Routines::Stop(victims[k]);
+  gSteps.push_back("stop1");  // stopping itself ends it at its next wait, not at once
+  co_await WaitFrame();
+  gSteps.push_back("stop2");
+}
+
+TEST_F(RoutineTest, RoutinesStoppedFromInsideAnotherDoNotRunAgain) {
+  gSteps.clear();
+  auto* host = CreateGameObject("h")->AddComponent<Host>();
+  RoutineHandle handles[3];
+  handles[0] = StartRoutine(host, Logger("before", 5));
+  handles[1] = StartRoutine(host, Stopper(handles, 3));
+  handles[2] = StartRoutine(host, Logger("after", 5));
+  gSteps.clear();
+  Frames(3);
+  EXPECT_EQ(gSteps, (std::vector<std::string>{"before", "stop1"}));
+  for (RoutineHandle h : handles) EXPECT_FALSE(Routines::IsRunning(h));
+  EXPECT_EQ(Routines::count(), 0u);
+}
+
+Routine Counted(int* p) {
+  for (int k = 0; k < 3; ++k) {
+    ++*p;
+    co_await WaitFrame();
+  }
+}
+
+Routine NestedCounted(int* p) {
+  co_await Counted(p);
+  ++*p;
+  co_await WaitSeconds(0.05f);
+  ++*p;
+}
+
+TEST_F(RoutineTest, RoutinesMovedUpWhenOthersEndKeepTheirWaitsAndHandles) {
+  gSteps.clear();
+  auto* host = CreateGameObject("h")->AddComponent<Host>();
+  auto shortOne = []() -> Routine { co_await WaitFrame(); };
+  int a = 0, b = 0, c = 0;
+  for (int k = 0; k < 200; ++k) StartRoutine(host, shortOne());
+  RoutineHandle ha = StartRoutine(host, NestedCounted(&a));
+  for (int k = 0; k < 200; ++k) StartRoutine(host, shortOne());
+  RoutineHandle hb = StartRoutine(host, NestedCounted(&b));
+  RoutineHandle hc = StartRoutine(host, NestedCounted(&c));
+  Frames(1);  // the short ones end: the long ones move up
+  EXPECT_EQ(Routines::count(), 3u);
+  EXPECT_EQ(a, 2);
+  Routines::Stop(hb);
+  EXPECT_FALSE(Routines::IsRunning(hb));
+  EXPECT_TRUE(Routines::IsRunning(ha));
+  Frames(2);
+  EXPECT_EQ(a, 4);
+  EXPECT_TRUE(Routines::IsRunning(hc));
+  Frames(10);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(c, 5);
+  EXPECT_FALSE(Routines::IsRunning(ha));
+  EXPECT_FALSE(Routines::IsRunning(hc));
+  EXPECT_EQ(Routines::count(), 0u);
+}
+
 }  // namespace
 }  // namespace gk
