@@ -72,6 +72,8 @@ enum class Kind : uint8_t {
   Call
 };
 
+constexpr bool OnTransform(Kind k) { return k < Kind::Value; }
+
 enum Flag : uint16_t {
   kAlive = 1 << 0,
   kStarted = 1 << 1,
@@ -83,84 +85,81 @@ enum Flag : uint16_t {
   kHasUpdate = 1 << 7,
   kHasComplete = 1 << 8,
   kHasColor = 1 << 9,
+  kTargetGone = 1 << 10,  // seen freed when the targets were last resolved
 };
 
 // Finishing a pass this close to its end counts as done: 60 frames of 1/60 s
 // must end a one-second tween on the 60th frame whatever the rounding.
 constexpr float kSlack = 1e-5f;
 
-// What the per-frame walk reads; callbacks live apart so the walk stays in
-// one cache line per tween.
+// What every advance reads, in one cache line.
 struct alignas(64) TweenState {
-  Ref<GameObject> target;
-  float from[4] = {};
-  float to[4] = {};
+  float elapsed = 0;  // negative while the delay runs
   float duration = 0;
   float invDuration = 0;  // spares a division per frame
-  float elapsed = 0;      // negative while the delay runs
-  int id = -1;
-  int loopsLeft = 1;  // passes left, this one included; -1 endless
+  uint16_t flags = 0;
   Kind kind = Kind::Value;
   Ease ease = Ease::Linear;
-  uint16_t flags = 0;
+  float from[4] = {};
+  float to[4] = {};
+  // The target as last resolved: its transform for the transform kinds, else
+  // the object. Good while no object has been freed since (Pool::resolvedAt),
+  // so the walk reads no handle.
+  void* resolved = nullptr;
+  Ref<GameObject> target;
 };
 
 static_assert(sizeof(TweenState) == 64, "one cache line per tween in the walk");
 
-struct TweenCallbacks {
-  TweenCallback onStart;
+// One tween: the line the walk reads, then the update callback (the next line,
+// read every frame by value tweens), then what only starts, ends and lookups read.
+struct Record {
+  TweenState s;
   TweenFloatCallback onUpdate;
+  int id = -1;
+  int loopsLeft = 1;  // passes left, this one included; -1 endless
+  TweenCallback onStart;
   TweenColorCallback onColor;
   TweenCallback onComplete;
 };
 
 // Records sit in fixed chunks so that a callback starting tweens never moves
 // the record (or the callable) that is running.
-constexpr uint32_t kChunkBits = 8;
-constexpr uint32_t kChunkSize = 1u << kChunkBits;
+constexpr uint32_t kChunkSize = 256;
 
 struct Pool {
-  std::vector<std::unique_ptr<TweenState[]>> hot;
-  std::vector<std::unique_ptr<TweenCallbacks[]>> cold;
-  uint32_t used = 0;           // slots ever handed out
-  std::vector<uint32_t> free;  // slots ready for reuse
-  // Live tweens by slot, in creation order, so ids ascend along it.
+  std::vector<std::unique_ptr<Record[]>> chunks;
+  uint32_t usedInChunk = kChunkSize;  // records handed out from the last chunk
+  std::vector<Record*> free;          // records ready for reuse
+  // Live tweens in creation order, so ids ascend along it.
   // Iteration rule: Update walks it by index and takes the count first; a
   // tween started meanwhile is appended and waits for the next frame. Kills
   // only clear kAlive; dead entries are compacted after the walk, and only
-  // then are their slots reused, so an index never changes meaning mid-walk.
-  std::vector<uint32_t> active;
+  // then are their records reused, so an index never changes meaning mid-walk.
+  std::vector<Record*> active;
   size_t live = 0;
+  // ObjectRegistry::FreedCount() when every `resolved` was last brought up to date.
+  uint64_t resolvedAt = 0;
   bool walking = false;
   bool dirty = false;  // active holds dead entries
   int nextId = 1;
   bool idsWrapped = false;  // ids no longer ascend along `active`
-
-  TweenState& Hot(uint32_t s) { return hot[s >> kChunkBits][s & (kChunkSize - 1)]; }
-  TweenCallbacks& Cold(uint32_t s) { return cold[s >> kChunkBits][s & (kChunkSize - 1)]; }
 };
 
 Pool gPool;
 
-constexpr uint32_t kNoSlot = UINT32_MAX;
-
-uint32_t FindSlot(int id) {
+Record* Find(int id) {
   auto& act = gPool.active;
-  if (id < 0 || act.empty()) return kNoSlot;
-  if (gPool.Hot(act.back()).id == id) return act.back();  // setters right after a start
+  if (id < 0 || act.empty()) return nullptr;
+  if (act.back()->id == id) return act.back();  // setters right after a start
   if (gPool.idsWrapped) {
-    for (uint32_t s : act)
-      if (gPool.Hot(s).id == id) return s;
-    return kNoSlot;
+    for (Record* r : act)
+      if (r->id == id) return r;
+    return nullptr;
   }
-  auto it = std::lower_bound(act.begin(), act.end(), id,
-                             [](uint32_t s, int value) { return gPool.Hot(s).id < value; });
-  return it != act.end() && gPool.Hot(*it).id == id ? *it : kNoSlot;
-}
-
-TweenState* Find(int id) {
-  uint32_t slot = FindSlot(id);
-  return slot == kNoSlot ? nullptr : &gPool.Hot(slot);
+  auto it =
+      std::lower_bound(act.begin(), act.end(), id, [](const Record* r, int value) { return r->id < value; });
+  return it != act.end() && (*it)->id == id ? *it : nullptr;
 }
 
 void Drop(TweenState& s) {
@@ -174,19 +173,25 @@ bool IsLive(const TweenState& s) {
   return !(s.flags & kHasTarget) || s.target.get() != nullptr;
 }
 
-std::pair<TweenState*, uint32_t> NewTween(Kind kind, GameObject* target, float duration) {
-  uint32_t slot;
+void* ResolveTarget(const TweenState& s) {
+  GameObject* g = s.target.get();
+  if (g && OnTransform(s.kind)) return g->transform();
+  return g;
+}
+
+std::pair<TweenState*, Record*> NewTween(Kind kind, GameObject* target, float duration) {
+  Record* r;
   if (!gPool.free.empty()) {
-    slot = gPool.free.back();
+    r = gPool.free.back();
     gPool.free.pop_back();
   } else {
-    slot = gPool.used++;
-    if ((slot & (kChunkSize - 1)) == 0) {
-      gPool.hot.push_back(std::make_unique<TweenState[]>(kChunkSize));
-      gPool.cold.push_back(std::make_unique<TweenCallbacks[]>(kChunkSize));
+    if (gPool.usedInChunk == kChunkSize) {
+      gPool.chunks.push_back(std::make_unique<Record[]>(kChunkSize));
+      gPool.usedInChunk = 0;
     }
+    r = &gPool.chunks.back()[gPool.usedInChunk++];
   }
-  TweenState& s = gPool.Hot(slot);
+  TweenState& s = r->s;
   s = TweenState{};
   s.kind = kind;
   s.duration = std::max(duration, 0.0f);
@@ -194,18 +199,20 @@ std::pair<TweenState*, uint32_t> NewTween(Kind kind, GameObject* target, float d
   s.flags = kAlive;
   if (target) {
     s.target = Ref<GameObject>(target);
+    s.resolved = ResolveTarget(s);
     s.flags |= kHasTarget;
   }
-  s.id = gPool.nextId;
+  r->loopsLeft = 1;
+  r->id = gPool.nextId;
   if (gPool.nextId == INT32_MAX) {
     gPool.nextId = 1;
     gPool.idsWrapped = true;
   } else {
     ++gPool.nextId;
   }
-  gPool.active.push_back(slot);
+  gPool.active.push_back(r);
   ++gPool.live;
-  return {&s, slot};
+  return {&s, r};
 }
 
 void SetTo(TweenState& s, float a, float b = 0, float c = 0, float d = 0) {
@@ -217,15 +224,15 @@ void SetTo(TweenState& s, float a, float b = 0, float c = 0, float d = 0) {
 
 TweenHandle StartTransform(Kind kind, Transform* t, float duration, float a, float b = 0, float c = 0) {
   // A missing transform gives a tween that is already over: callers keep a -1-free id either way.
-  TweenState* s = NewTween(kind, t ? t->gameObject() : nullptr, duration).first;
+  auto [s, r] = NewTween(kind, t ? t->gameObject() : nullptr, duration);
   if (!t) Drop(*s);
   SetTo(*s, a, b, c);
-  return TweenHandle(s->id);
+  return TweenHandle(r->id);
 }
 
-void ReadStart(TweenState& s, GameObject* g) {
-  if (s.kind == Kind::Value || s.kind == Kind::Color || s.kind == Kind::Call) return;
-  Transform* t = g->transform();
+void ReadStart(TweenState& s, void* target) {
+  if (!OnTransform(s.kind)) return;
+  Transform* t = static_cast<Transform*>(target);
   Vec3 v;
   switch (s.kind) {
     case Kind::Move:
@@ -257,65 +264,66 @@ void ReadStart(TweenState& s, GameObject* g) {
 // Exact at both ends, unlike from + (to - from) * e.
 inline float Mix(float a, float b, float e) { return a * (1 - e) + b * e; }
 
-void Apply(TweenState& s, uint32_t slot, GameObject* g, float e) {
+// `target` is the transform for the transform kinds.
+[[gnu::always_inline]] inline void Apply(Record& r, void* target, float e) {
+  TweenState& s = r.s;
   auto at = [&](int k) { return Mix(s.from[k], s.to[k], e); };
+  Transform* t = static_cast<Transform*>(target);
   switch (s.kind) {
     case Kind::Move:
-      g->transform()->SetPosition({at(0), at(1), at(2)});
+      t->SetPosition({at(0), at(1), at(2)});
       break;
     case Kind::MoveLocal:
-      g->transform()->SetLocalPosition({at(0), at(1), at(2)});
+      t->SetLocalPosition({at(0), at(1), at(2)});
       break;
     case Kind::MoveX: {
-      Transform* t = g->transform();
       Vec3 p = t->position();
       p.x = Mix(s.from[0], s.to[0], e);
       t->SetPosition(p);
       break;
     }
     case Kind::MoveY: {
-      Transform* t = g->transform();
       Vec3 p = t->position();
       p.y = Mix(s.from[1], s.to[0], e);
       t->SetPosition(p);
       break;
     }
     case Kind::MoveLocalY: {
-      Transform* t = g->transform();
       Vec3 p = t->localPosition();
       p.y = Mix(s.from[1], s.to[0], e);
       t->SetLocalPosition(p);
       break;
     }
     case Kind::Anchored:
-      g->transform()->SetAnchoredPosition({at(0), at(1)});
+      t->SetAnchoredPosition({at(0), at(1)});
       break;
     case Kind::Scale:
-      g->transform()->SetLocalScale({at(0), at(1), at(2)});
+      t->SetLocalScale({at(0), at(1), at(2)});
       break;
     case Kind::RotateZ:
-      g->transform()->SetLocalRotationZ(at(0));
+      t->SetLocalRotationZ(at(0));
       break;
     case Kind::Value:
-      if (s.flags & kHasUpdate) gPool.Cold(slot).onUpdate(at(0));
+      if (s.flags & kHasUpdate) r.onUpdate(at(0));
       return;
     case Kind::Color:
-      if (s.flags & kHasColor) gPool.Cold(slot).onColor(Color(at(0), at(1), at(2), at(3)));
+      if (s.flags & kHasColor) r.onColor(Color(at(0), at(1), at(2), at(3)));
       if (!(s.flags & kAlive)) return;
       break;
     case Kind::Call:
       break;
   }
-  if (s.flags & kHasUpdate) gPool.Cold(slot).onUpdate(e);
+  if (s.flags & kHasUpdate) r.onUpdate(e);
 }
 
-void Advance(uint32_t slot, float scaledDt, float realDt) {
-  TweenState& s = gPool.Hot(slot);
+// Every case: the delay, the start, the end of a pass, loops and completion.
+[[gnu::noinline]] void AdvanceFull(Record& r, float scaledDt, float realDt, uint64_t resolvedAt) {
+  TweenState& s = r.s;
   if (!(s.flags & kAlive)) return;
-  GameObject* g = nullptr;
+  void* target = nullptr;
   if (s.flags & kHasTarget) {
-    g = s.target.get();
-    if (!g) {
+    target = ObjectRegistry::FreedCount() == resolvedAt ? s.resolved : ResolveTarget(s);
+    if (!target) {
       Drop(s);
       return;
     }
@@ -330,28 +338,70 @@ void Advance(uint32_t slot, float scaledDt, float realDt) {
     s.elapsed = std::max(s.elapsed, 0.0f);
     s.flags |= kStarted;
     if (s.flags & kHasStart) {
-      gPool.Cold(slot).onStart();
+      r.onStart();
       if (!(s.flags & kAlive)) return;
     }
-    ReadStart(s, g);
+    ReadStart(s, target);
   }
 
   bool last = s.duration <= 0;
   while (!last && s.elapsed + kSlack >= s.duration) {
-    if (s.loopsLeft >= 0 && s.loopsLeft <= 1) {
+    if (r.loopsLeft >= 0 && r.loopsLeft <= 1) {
       last = true;
       break;
     }
-    if (s.loopsLeft > 0) --s.loopsLeft;
+    if (r.loopsLeft > 0) --r.loopsLeft;
     s.elapsed = std::max(s.elapsed - s.duration, 0.0f);
     if (s.flags & kYoyo) s.flags ^= kBackward;
   }
-  const float r = last ? 1.0f : std::min(s.elapsed * s.invDuration, 1.0f);
-  const float pos = (s.flags & kBackward) ? 1 - r : r;
-  Apply(s, slot, g, EaseAt(s.ease, pos));
+  const float ratio = last ? 1.0f : std::min(s.elapsed * s.invDuration, 1.0f);
+  const float pos = (s.flags & kBackward) ? 1 - ratio : ratio;
+  Apply(r, target, EaseAt(s.ease, pos));
   if (!last || !(s.flags & kAlive)) return;
   Drop(s);
-  if (s.flags & kHasComplete) gPool.Cold(slot).onComplete();
+  if (s.flags & kHasComplete) r.onComplete();
+}
+
+// The frame of a tween that is running and stays inside its pass: no delay,
+// start, loop or end to see to. Anything else goes the full way.
+template <bool kMayFreeze>
+inline void Advance(Record& r, float scaledDt, float realDt, uint64_t resolvedAt) {
+  TweenState& s = r.s;
+  const uint16_t f = s.flags;
+  bool steady = (f & (kAlive | kStarted | kTargetGone | kHasTarget)) == (kAlive | kStarted);
+  if (!steady && (f & (kAlive | kStarted | kTargetGone)) == (kAlive | kStarted))
+    steady = ObjectRegistry::FreedCount() == resolvedAt;  // a callback may have freed objects
+  if (steady) {
+    const float dt = (f & kUnscaled) ? realDt : scaledDt;
+    const float elapsed = s.elapsed + dt;
+    // A started tween has a duration: one of none ends where it starts.
+    if ((!kMayFreeze || dt != 0) && elapsed + kSlack < s.duration) [[likely]] {
+      s.elapsed = elapsed;
+      const float ratio = std::min(elapsed * s.invDuration, 1.0f);
+      const float pos = (f & kBackward) ? 1 - ratio : ratio;
+      const float e = EaseAt(s.ease, pos);
+      if (s.kind == Kind::Value) {  // the commonest kind, spared the switch
+        if (f & kHasUpdate) r.onUpdate(Mix(s.from[0], s.to[0], e));
+        return;
+      }
+      Apply(r, s.resolved, e);
+      return;
+    }
+  }
+  AdvanceFull(r, scaledDt, realDt, resolvedAt);
+}
+
+// After objects were freed: every target read again before the walk. A
+// tween whose target is gone is dropped at its turn, as it would have been.
+void Reresolve() {
+  if (ObjectRegistry::FreedCount() == gPool.resolvedAt) return;
+  for (Record* r : gPool.active) {
+    TweenState& s = r->s;
+    if ((s.flags & (kAlive | kHasTarget)) != (kAlive | kHasTarget)) continue;
+    s.resolved = ResolveTarget(s);
+    if (!s.resolved) s.flags |= kTargetGone;
+  }
+  gPool.resolvedAt = ObjectRegistry::FreedCount();
 }
 
 void Compact() {
@@ -359,29 +409,28 @@ void Compact() {
   gPool.dirty = false;
   auto& act = gPool.active;
   size_t w = 0;
-  for (size_t r = 0; r < act.size(); ++r) {
-    uint32_t slot = act[r];
-    TweenState& s = gPool.Hot(slot);
-    if (s.flags & kAlive) {
-      act[w++] = slot;
+  for (size_t i = 0; i < act.size(); ++i) {
+    Record* r = act[i];
+    if (r->s.flags & kAlive) {
+      act[w++] = r;
       continue;
     }
-    // Release captures now rather than when the slot is next reused.
-    TweenCallbacks& c = gPool.Cold(slot);
-    c.onStart.Reset();
-    c.onUpdate.Reset();
-    c.onColor.Reset();
-    c.onComplete.Reset();
-    s.target.reset();
-    gPool.free.push_back(slot);
+    // Release captures now rather than when the record is next reused.
+    r->onStart.Reset();
+    r->onUpdate.Reset();
+    r->onColor.Reset();
+    r->onComplete.Reset();
+    r->s.target.reset();
+    r->s.resolved = nullptr;
+    gPool.free.push_back(r);
   }
   act.resize(w);
 }
 
 template <class Fn>
 TweenHandle Modify(int id, Fn&& fn) {
-  uint32_t slot = FindSlot(id);
-  if (slot != kNoSlot && (gPool.Hot(slot).flags & kAlive)) fn(gPool.Hot(slot), gPool.Cold(slot));
+  Record* r = Find(id);
+  if (r && (r->s.flags & kAlive)) fn(*r);
   return TweenHandle(id);
 }
 
@@ -392,46 +441,46 @@ float Evaluate(Ease ease, float t) { return EaseAt(ease, t); }
 // ---------------------------------------------------------------- handle
 
 TweenHandle TweenHandle::SetEase(Ease ease) const {
-  return Modify(_id, [&](TweenState& s, TweenCallbacks&) { s.ease = ease; });
+  return Modify(_id, [&](Record& r) { r.s.ease = ease; });
 }
 
 TweenHandle TweenHandle::SetDelay(float seconds) const {
-  return Modify(_id, [&](TweenState& s, TweenCallbacks&) {
-    if (!(s.flags & kStarted)) s.elapsed = -std::max(seconds, 0.0f);
+  return Modify(_id, [&](Record& r) {
+    if (!(r.s.flags & kStarted)) r.s.elapsed = -std::max(seconds, 0.0f);
   });
 }
 
 TweenHandle TweenHandle::SetLoops(int count, LoopType type) const {
-  return Modify(_id, [&](TweenState& s, TweenCallbacks&) {
-    s.loopsLeft = count < 0 ? -1 : std::max(count, 1);
-    s.flags = static_cast<uint16_t>(type == LoopType::Yoyo ? (s.flags | kYoyo) : (s.flags & ~kYoyo));
+  return Modify(_id, [&](Record& r) {
+    r.loopsLeft = count < 0 ? -1 : std::max(count, 1);
+    r.s.flags = static_cast<uint16_t>(type == LoopType::Yoyo ? (r.s.flags | kYoyo) : (r.s.flags & ~kYoyo));
   });
 }
 
 TweenHandle TweenHandle::SetUnscaled(bool realTime) const {
-  return Modify(_id, [&](TweenState& s, TweenCallbacks&) {
-    s.flags = static_cast<uint16_t>(realTime ? (s.flags | kUnscaled) : (s.flags & ~kUnscaled));
+  return Modify(_id, [&](Record& r) {
+    r.s.flags = static_cast<uint16_t>(realTime ? (r.s.flags | kUnscaled) : (r.s.flags & ~kUnscaled));
   });
 }
 
 TweenHandle TweenHandle::OnStart(TweenCallback fn) const {
-  return Modify(_id, [&](TweenState& s, TweenCallbacks& c) {
-    s.flags = static_cast<uint16_t>(fn ? (s.flags | kHasStart) : (s.flags & ~kHasStart));
-    c.onStart = std::move(fn);
+  return Modify(_id, [&](Record& r) {
+    r.s.flags = static_cast<uint16_t>(fn ? (r.s.flags | kHasStart) : (r.s.flags & ~kHasStart));
+    r.onStart = std::move(fn);
   });
 }
 
 TweenHandle TweenHandle::OnUpdate(TweenFloatCallback fn) const {
-  return Modify(_id, [&](TweenState& s, TweenCallbacks& c) {
-    s.flags = static_cast<uint16_t>(fn ? (s.flags | kHasUpdate) : (s.flags & ~kHasUpdate));
-    c.onUpdate = std::move(fn);
+  return Modify(_id, [&](Record& r) {
+    r.s.flags = static_cast<uint16_t>(fn ? (r.s.flags | kHasUpdate) : (r.s.flags & ~kHasUpdate));
+    r.onUpdate = std::move(fn);
   });
 }
 
 TweenHandle TweenHandle::OnComplete(TweenCallback fn) const {
-  return Modify(_id, [&](TweenState& s, TweenCallbacks& c) {
-    s.flags = static_cast<uint16_t>(fn ? (s.flags | kHasComplete) : (s.flags & ~kHasComplete));
-    c.onComplete = std::move(fn);
+  return Modify(_id, [&](Record& r) {
+    r.s.flags = static_cast<uint16_t>(fn ? (r.s.flags | kHasComplete) : (r.s.flags & ~kHasComplete));
+    r.onComplete = std::move(fn);
   });
 }
 
@@ -464,19 +513,19 @@ TweenHandle Tweens::RotateZ(Transform* t, float toDegrees, float duration) {
 
 TweenHandle Tweens::Value(GameObject* target, float from, float to, float duration,
                           TweenFloatCallback onUpdate) {
-  auto [s, slot] = NewTween(Kind::Value, target, duration);
+  auto [s, r] = NewTween(Kind::Value, target, duration);
   s->from[0] = from;
   s->to[0] = to;
   if (onUpdate) {
     s->flags |= kHasUpdate;
-    gPool.Cold(slot).onUpdate = std::move(onUpdate);
+    r->onUpdate = std::move(onUpdate);
   }
-  return TweenHandle(s->id);
+  return TweenHandle(r->id);
 }
 
 TweenHandle Tweens::ColorValue(GameObject* target, Color from, Color to, float duration,
                                TweenColorCallback onUpdate) {
-  auto [s, slot] = NewTween(Kind::Color, target, duration);
+  auto [s, r] = NewTween(Kind::Color, target, duration);
   s->from[0] = from.r;
   s->from[1] = from.g;
   s->from[2] = from.b;
@@ -484,33 +533,33 @@ TweenHandle Tweens::ColorValue(GameObject* target, Color from, Color to, float d
   SetTo(*s, to.r, to.g, to.b, to.a);
   if (onUpdate) {
     s->flags |= kHasColor;
-    gPool.Cold(slot).onColor = std::move(onUpdate);
+    r->onColor = std::move(onUpdate);
   }
-  return TweenHandle(s->id);
+  return TweenHandle(r->id);
 }
 
 TweenHandle Tweens::DelayedCall(GameObject* target, float delay, TweenCallback fn) {
   // A call is a tween of no duration whose completion is the call.
-  auto [s, slot] = NewTween(Kind::Call, target, 0);
+  auto [s, r] = NewTween(Kind::Call, target, 0);
   s->elapsed = -std::max(delay, 0.0f);
   if (fn) {
     s->flags |= kHasComplete;
-    gPool.Cold(slot).onComplete = std::move(fn);
+    r->onComplete = std::move(fn);
   }
-  return TweenHandle(s->id);
+  return TweenHandle(r->id);
 }
 
 // ---------------------------------------------------------------- queries and kills
 
 void Tweens::Kill(int id) {
-  if (TweenState* s = Find(id); s && (s->flags & kAlive)) Drop(*s);
+  if (Record* r = Find(id); r && (r->s.flags & kAlive)) Drop(r->s);
 }
 
 void Tweens::KillTarget(const GameObject* target) {
   if (!target) return;
   const ObjectId want = target->instanceId();
-  for (uint32_t slot : gPool.active) {
-    TweenState& s = gPool.Hot(slot);
+  for (Record* r : gPool.active) {
+    TweenState& s = r->s;
     if ((s.flags & kAlive) && (s.flags & kHasTarget) && s.target.id() == want) Drop(s);
   }
 }
@@ -520,15 +569,15 @@ void Tweens::KillTarget(const Transform* target) {
 }
 
 bool Tweens::IsActive(int id) {
-  const TweenState* s = Find(id);
-  return s && IsLive(*s);
+  const Record* r = Find(id);
+  return r && IsLive(r->s);
 }
 
 bool Tweens::IsTweening(const GameObject* target) {
   if (!target) return false;
   const ObjectId want = target->instanceId();
-  for (uint32_t slot : gPool.active) {
-    const TweenState& s = gPool.Hot(slot);
+  for (const Record* r : gPool.active) {
+    const TweenState& s = r->s;
     if ((s.flags & kAlive) && (s.flags & kHasTarget) && s.target.id() == want) return true;
   }
   return false;
@@ -541,8 +590,14 @@ size_t Tweens::activeCount() { return gPool.live; }
 void Tweens::Update(float scaledDt, float realDt) {
   if (gPool.walking) return;  // a callback stepping the frame would walk the list twice
   gPool.walking = true;
+  Reresolve();
+  const uint64_t resolvedAt = gPool.resolvedAt;
   const size_t n = gPool.active.size();
-  for (size_t i = 0; i < n; ++i) Advance(gPool.active[i], scaledDt, realDt);
+  if (scaledDt != 0 && realDt != 0) {
+    for (size_t i = 0; i < n; ++i) Advance<false>(*gPool.active[i], scaledDt, realDt, resolvedAt);
+  } else {
+    for (size_t i = 0; i < n; ++i) Advance<true>(*gPool.active[i], scaledDt, realDt, resolvedAt);
+  }
   gPool.walking = false;
   Compact();
 }
@@ -550,13 +605,15 @@ void Tweens::Update(float scaledDt, float realDt) {
 void Tweens::UpdateWhilePaused(float realDt, bool (*runs)(const GameObject*)) {
   if (gPool.walking) return;
   gPool.walking = true;
+  Reresolve();
+  const uint64_t resolvedAt = gPool.resolvedAt;
   const size_t n = gPool.active.size();
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t slot = gPool.active[i];
-    const TweenState& s = gPool.Hot(slot);
+    Record& r = *gPool.active[i];
+    const TweenState& s = r.s;
     // A tween without a target belongs to nobody that runs while paused.
     if (!(s.flags & kAlive) || !(s.flags & kHasTarget) || !runs(s.target.get())) continue;
-    Advance(slot, 0, realDt);
+    Advance<true>(r, 0, realDt, resolvedAt);
   }
   gPool.walking = false;
   Compact();
@@ -564,8 +621,8 @@ void Tweens::UpdateWhilePaused(float realDt, bool (*runs)(const GameObject*)) {
 
 void Tweens::Clear() {
   if (gPool.walking) {
-    for (uint32_t slot : gPool.active)
-      if (gPool.Hot(slot).flags & kAlive) Drop(gPool.Hot(slot));
+    for (Record* r : gPool.active)
+      if (r->s.flags & kAlive) Drop(r->s);
     return;
   }
   // Captures are destroyed last, from a pool already empty, in case their

@@ -319,6 +319,24 @@ TEST_F(TweenTest, DestroyingTheTargetDropsItsTweensSilently) {
   EXPECT_EQ(Tweens::activeCount(), 0u);
 }
 
+TEST_F(TweenTest, TweensOfAFreedObjectNeverReachTheOneMadeInItsPlace) {
+  GameObject* gone = CreateGameObject("gone");
+  Transform* kept = CreateGameObject("kept")->transform();
+  const int move = Tweens::MoveX(gone->transform(), 10, 1).id();
+  Tweens::MoveX(kept, 10, 1);
+  Frames(2);
+  Destroy(gone);
+  Frames(1);
+  // Made after the free, so it may take the freed handle slot or memory.
+  std::vector<Transform*> fresh;
+  for (int i = 0; i < 8; ++i) fresh.push_back(CreateGameObject("fresh")->transform());
+  const float keptBefore = kept->position().x;
+  Frames(5);
+  for (Transform* t : fresh) EXPECT_EQ(t->position().x, 0);
+  EXPECT_FALSE(Tweens::IsActive(move));
+  EXPECT_GT(kept->position().x, keptBefore) << "tweens of live objects go on after a free";
+}
+
 TEST_F(TweenTest, KilledTweenReleasesItsCaptures) {
   auto token = std::make_shared<int>(0);
   std::string label(64, 'x');  // a capture that owns memory
