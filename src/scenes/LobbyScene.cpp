@@ -253,18 +253,19 @@ HeroPage BuildHeroPage(Transform* root, const HeroLook& h, const std::vector<Slo
   HeroPage out{};
   out.page = Page(std::string(h.name) + "Board", root);
   Transform* p = out.page->transform();
-  Transform* header = Board("Header", p, 40, 20, 1000, 300, palette::Panel);
-  RoundRect("Accent", header, 6, 6, 24, 288, h.accent, 12);
-  Picture("Portrait", header, 50, 20, 210, 260, h.portrait);
-  Caption("Name", header, 290, 40, 500, 110, h.name, 76, Color::white(), TextAnchor::MiddleLeft);
-  Caption("Tagline", header, 290, 150, 660, 60, h.tagline, 36, Color(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
-  Caption("Hint", header, 290, 210, 660, 60, "Unlock and level up weapons", 32, palette::Gold,
-          TextAnchor::MiddleLeft);
-  out.back = MakeButton("BackButton", header, 790, 30, 180, 100, "Back", "ui/button_blue.svg");
+  // Back sits in the band under the bar, across from the settings gear.
+  out.back = MakeButton("BackButton", p, 40, 4, 200, 88, "Back", "ui/button_blue.svg");
   if (Text* t = out.back->gameObject()->GetComponentInChildren<Text>()) t->fontSize = 40;
+  Transform* header = Board("Header", p, 40, 104, 1000, 256, palette::Panel);
+  RoundRect("Accent", header, 6, 6, 24, 244, h.accent, 12);
+  Picture("Portrait", header, 50, 16, 180, 224, h.portrait);
+  Caption("Name", header, 260, 20, 700, 100, h.name, 76, Color::white(), TextAnchor::MiddleLeft);
+  Caption("Tagline", header, 260, 120, 700, 56, h.tagline, 36, Color(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
+  Caption("Hint", header, 260, 176, 700, 56, "Unlock and level up weapons", 32, palette::Gold,
+          TextAnchor::MiddleLeft);
   for (size_t i = 0; i < kinds.size() && i < 4; ++i) {
     float x = 40 + static_cast<float>(i % 2) * 510;
-    float y = 360 + static_cast<float>(i / 2) * 580;
+    float y = 380 + static_cast<float>(i / 2) * 580;
     RoundRect(fmt::format("CardShadow {}", i), p, x + 6, y + 14, 490, 550, Color(0, 0, 0, 0.35f), 36);
     GameObject* card = UiRect(fmt::format("Card {}", i), p, x, y, 490, 550);
     Transform* c = card->transform();
@@ -325,11 +326,12 @@ GameObject* MessageTemplate() {
   return m;
 }
 
-// The progress tools, shown only with --dev.
-void BuildDevStrip(Transform* root, LobbyManager* lobby) {
-  Image* strip = RoundRect("DevStrip", root, 20, 158, 1040, 96, Color(0.5f, 0.1f, 0.1f, 0.85f), 24);
+// The progress tools, shown only with --dev, on the battle tab whose match
+// they change; they stop short of the settings gear.
+void BuildDevStrip(Transform* arenaPage, LobbyManager* lobby) {
+  Image* strip = RoundRect("DevStrip", arenaPage, 20, -12, 930, 96, Color(0.5f, 0.1f, 0.1f, 0.85f), 24);
   Transform* s = strip->transform();
-  Caption("DevLabel", s, 16, 0, 120, 96, "DEV", 34, palette::Gold);
+  Caption("DevLabel", s, 12, 0, 110, 96, "DEV", 34, palette::Gold);
   Ref<LobbyManager> ref(lobby);
   struct Tool {
     const char* name;
@@ -340,7 +342,7 @@ void BuildDevStrip(Transform* root, LobbyManager* lobby) {
                         {"AdvanceMatchButton", "+ Match", &LobbyManager::OnClickAdvanceMatch},
                         {"ResetProgressButton", "Reset", &LobbyManager::OnClickResetProgress}};
   for (int i = 0; i < 3; ++i) {
-    Button* b = MakeButton(tools[i].name, s, 150 + static_cast<float>(i) * 295, 8, 280, 80, tools[i].caption,
+    Button* b = MakeButton(tools[i].name, s, 130 + static_cast<float>(i) * 262, 8, 250, 80, tools[i].caption,
                            "ui/button_blue.svg");
     if (Text* t = b->gameObject()->GetComponentInChildren<Text>()) t->fontSize = 34;
     auto fn = tools[i].fn;
@@ -401,7 +403,7 @@ void BuildLobbyScene(Scene&) {
   managers->SetActive(false);
   auto* lobby = managers->AddComponent<LobbyManager>();
   auto* board = managers->AddComponent<LeaderboardManager>();
-  if (LobbySceneOptions::devTools) BuildDevStrip(root, lobby);
+  if (LobbySceneOptions::devTools) BuildDevStrip(arena.page->transform(), lobby);
 
   lobby->ArenaBoard = arena.page;
   lobby->arenaBoards = arena.boards;

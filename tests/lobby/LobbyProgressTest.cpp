@@ -153,13 +153,13 @@ TEST_F(LobbyTest, ProgressToolsShowTheirMessages) {
 TEST_F(LobbyTest, TheDeveloperStripIsThereOnlyWithTheDevFlag) {
   LobbySceneOptions::devTools = false;
   Open();
-  EXPECT_EQ(canvas->Find("DevStrip"), nullptr);
+  EXPECT_EQ(canvas->Find("ArenaBoard/DevStrip"), nullptr);
   LobbySceneOptions::devTools = true;
   ASSERT_TRUE(SceneManager::LoadSceneNow("Lobby"));
   Frames(1);
   canvas = FindObjectByName("LobbyCanvas")->transform();
   lobby = FindObjectOfType<LobbyManager>();
-  ClickPath("DevStrip/AdvanceMatchButton");
+  ClickPath("ArenaBoard/DevStrip/AdvanceMatchButton");
   LobbySceneOptions::devTools = false;
   EXPECT_EQ(keys::MatchIndex.Get(), 1);
   EXPECT_EQ(TextOf("ArenaBoard/MatchPill/MatchText"), "2/4");
