@@ -149,7 +149,7 @@ std::unique_ptr<AppSession> StartApp(int argc, char** argv, int& exitCode) {
   auto app = std::make_unique<AppSession>();
   AppOptions& opts = app->opts;
   std::string message;
-  SetVersionDetails(PlatformVersionText());
+  SetVersionDetails(std::function<std::string()>(PlatformVersionText));
   int parsed = ParseCommandLine(argc, argv, opts, message);
   if (parsed == 0) {
     std::printf("%s\n", message.c_str());

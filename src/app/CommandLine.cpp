@@ -23,9 +23,9 @@ namespace gk {
 
 namespace {
 
-std::string& VersionDetails() {
-  static std::string text;
-  return text;
+std::function<std::string()>& VersionDetails() {
+  static std::function<std::string()> make;
+  return make;
 }
 
 // The scenes --scene takes, from the one table of them.
@@ -45,7 +45,8 @@ std::string SceneListText() {
 
 std::string VersionText() {
   std::string text = std::string("gridkeep ") + GRIDKEEP_VERSION;
-  if (!VersionDetails().empty()) text += "\n" + VersionDetails();
+  if (VersionDetails())
+    if (const std::string details = VersionDetails()(); !details.empty()) text += "\n" + details;
   return text;
 }
 
@@ -132,7 +133,10 @@ CLI::Validator AttackName() {
 
 }  // namespace
 
-void SetVersionDetails(std::string text) { VersionDetails() = std::move(text); }
+void SetVersionDetails(std::function<std::string()> make) { VersionDetails() = std::move(make); }
+void SetVersionDetails(std::string text) {
+  SetVersionDetails([text = std::move(text)] { return text; });
+}
 
 std::string DefaultContentDir() {
   std::error_code ec;

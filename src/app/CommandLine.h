@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line. Exit codes the app uses: 2 bad argument, 4 data dir unusable.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,7 +40,9 @@ struct AppOptions {
   std::optional<int> count;
 };
 
-// Extra lines for --version (the app adds the SDL versions it was built against and runs with).
+// Extra lines for --version (the app adds the SDL versions it was built against and runs with),
+// made only when --version is asked for: reading them loads libraries a start does not need.
+void SetVersionDetails(std::function<std::string()> make);
 void SetVersionDetails(std::string text);
 
 // -1: go on. 0: help or version, `message` holds the text to print. 2: bad

@@ -2,6 +2,8 @@
 // find it and play through it (SDL's dummy audio driver stands in for a device).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/Audio.h"
 #include "platform/backend/sdl/SdlAudio.h"
 
@@ -9,6 +11,7 @@ namespace gk::sdl {
 namespace {
 
 TEST(MixerTest, OpensTheLoadedLibraryAndPlaysThroughIt) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // as the suite runs: no sound card needed
   ASSERT_NE(MixerLinkedVersion(), nullptr);
   EXPECT_EQ(MixerLinkedVersion()->major, SDL_MIXER_MAJOR_VERSION);
   Mixer mixer;

@@ -39,7 +39,7 @@ const MixLib& Mix() {
   static const MixLib lib = [] {
     MixLib m;
     // Never closed: its threads and callbacks may outlive any one mixer.
-    void* so = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    void* so = dlopen("libSDL2_mixer-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
     if (!so) {
       const char* e = dlerror();
       m.error = e ? e : "cannot load SDL_mixer";
