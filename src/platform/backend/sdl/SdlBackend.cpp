@@ -22,6 +22,7 @@
 #include "platform/backend/DrawListWalk.h"
 #include "platform/backend/sdl/PngWriter.h"
 #include "platform/backend/sdl/SdlAudio.h"
+#include "platform/backend/sdl/SdlCpuDrawing.h"
 #include "platform/backend/sdl/SdlImages.h"
 #include "platform/backend/sdl/SdlKeys.h"
 #include "platform/backend/sdl/SdlShapes.h"
@@ -104,6 +105,10 @@ class SdlBackend final : public Backend {
   void ApplyClip();
   // The last frame as an ARGB8888 surface the caller frees.
   SDL_Surface* CaptureFrame();
+  // A window drawn by our rasteriser: the frame, scaled into the window.
+  void ShowSoftFrame();
+  // Window points to logical pixels, for a window drawn by our rasteriser.
+  Vec2 ToLogical(float x, float y) const;
   void LogOnce(const std::string& text);
 
   BackendOptions _opts;
@@ -163,10 +168,13 @@ bool SdlBackend::Init() {
     ++g_liveBackends;
     _counted = true;
   }
-  if (!what && _opts.headless) {
+  auto softFrame = [&] {  // the headless frame, also behind a window drawn on the CPU
     _target = SDL_CreateRGBSurfaceWithFormat(0, _opts.width, _opts.height, 32, SDL_PIXELFORMAT_ARGB8888);
     _renderer = _target ? SDL_CreateSoftwareRenderer(_target) : nullptr;
     if (!_renderer) what = "the software renderer";
+  };
+  if (!what && _opts.headless) {
+    softFrame();
   } else if (!what) {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (_opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -178,13 +186,18 @@ bool SdlBackend::Init() {
     _window = SDL_CreateWindow(_opts.title.c_str(), x, y, _opts.windowW, _opts.windowH, flags);
     if (!_window) {
       what = "the window";
+    } else if (sdl::DrawOnTheCpu(_window)) {
+      // Else SDL's first window surface probes OpenGL's vendor through a
+      // hidden window, loading the very driver this avoids.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      softFrame();
     } else {
       _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
       if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
       if (!_renderer) what = "the renderer";
     }
     if (_renderer) {
-      SDL_RenderSetLogicalSize(_renderer, _opts.width, _opts.height);
+      if (!_target) SDL_RenderSetLogicalSize(_renderer, _opts.width, _opts.height);
       SDL_SetWindowMinimumSize(_window, _opts.width / 4, _opts.height / 4);
       Input::touchSupported = SDL_GetNumTouchDevices() > 0;
     }
@@ -214,7 +227,8 @@ bool SdlBackend::Init() {
   _text = std::make_unique<sdl::TextCache>(_renderer, _opts.contentDir + "/fonts", _target != nullptr);
   UpdateScale();
   if (!_opts.headless && !_opts.mute) _mixer->Open();
-  if (_batch) _recorder = std::thread([this] { RecorderLoop(); });
+  // A window is shown from the main thread, so only headless frames are recorded aside.
+  if (_batch && !_window) _recorder = std::thread([this] { RecorderLoop(); });
   return true;
 }
 
@@ -253,7 +267,7 @@ void SdlBackend::LogOnce(const std::string& text) {
 }
 
 void SdlBackend::UpdateScale() {
-  if (_opts.headless) return;  // exactly 1: headless output is the logical frame
+  if (_target) return;  // exactly 1: our rasteriser draws the logical frame
   int ow = 0, oh = 0;
   if (SDL_GetRendererOutputSize(_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
   const float s = std::min(float(ow) / _opts.width, float(oh) / _opts.height);
@@ -265,6 +279,14 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
   if (_opts.headless) return;
   using T = InputEvent::Type;
   const float w = float(_opts.width), h = float(_opts.height);
+  // A renderer's logical size maps fingers into the frame; behind our own
+  // rasteriser they arrive normalised to the window.
+  int ww = 0, wh = 0;
+  if (_target) SDL_GetWindowSize(_window, &ww, &wh);
+  auto finger = [&](const SDL_TouchFingerEvent& f) {
+    return _target ? ToLogical(f.x * float(ww), f.y * float(wh)) : Vec2{f.x * w, f.y * h};
+  };
+  Vec2 p;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -288,12 +310,13 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp, float(e.button.x),
-                       float(e.button.y)});
+        p = ToLogical(float(e.button.x), float(e.button.y));
+        out.push_back({e.type == SDL_MOUSEBUTTONDOWN ? T::PointerDown : T::PointerUp, p.x, p.y});
         break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        out.push_back({T::PointerMove, float(e.motion.x), float(e.motion.y)});
+        p = ToLogical(float(e.motion.x), float(e.motion.y));
+        out.push_back({T::PointerMove, p.x, p.y});
         break;
       case SDL_MOUSEWHEEL: {
         if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
@@ -306,16 +329,20 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
         if (_fingerDown) break;
         _fingerDown = true;
         _finger = e.tfinger.fingerId;
-        out.push_back({T::PointerDown, e.tfinger.x * w, e.tfinger.y * h});
+        p = finger(e.tfinger);
+        out.push_back({T::PointerDown, p.x, p.y});
         break;
       case SDL_FINGERMOTION:
-        if (_fingerDown && e.tfinger.fingerId == _finger)
-          out.push_back({T::PointerMove, e.tfinger.x * w, e.tfinger.y * h});
+        if (_fingerDown && e.tfinger.fingerId == _finger) {
+          p = finger(e.tfinger);
+          out.push_back({T::PointerMove, p.x, p.y});
+        }
         break;
       case SDL_FINGERUP:
         if (!_fingerDown || e.tfinger.fingerId != _finger) break;
         _fingerDown = false;
-        out.push_back({T::PointerUp, e.tfinger.x * w, e.tfinger.y * h});
+        p = finger(e.tfinger);
+        out.push_back({T::PointerUp, p.x, p.y});
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
@@ -420,8 +447,14 @@ void SdlBackend::Record(const DrawList& list) {
   }
   if (_variants) _variants->BeginFrame();
   Draw(list);
-  if (_window) {
+  if (!_target) {
     SDL_RenderPresent(_renderer);
+  } else if (_window) {
+    SDL_RenderFlush(_renderer);
+    _sdlPending = false;
+    _batch->Start();
+    _batch->Wait();
+    ShowSoftFrame();
   } else {
     // SDL has nothing queued behind our items (recording one flushed it), so
     // it can flush first. The pixels are then drawn while the game goes on to
@@ -468,7 +501,7 @@ void SdlBackend::Draw(const DrawList& list) {
   _clips.clear();
   SDL_RenderSetClipRect(_renderer, nullptr);
   const SDL_Color bg = sdl::ToSdl(list.clearColor);
-  if (_window) {  // letterbox bars black, the frame itself in the clear colour
+  if (!_target) {  // letterbox bars black, the frame itself in the clear colour
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
     SDL_RenderClear(_renderer);
     const SDL_Rect frame{0, 0, _opts.width, _opts.height};
@@ -690,6 +723,55 @@ void SdlBackend::ApplyClip() {
     SDL_RenderSetClipRect(_renderer, nullptr);  // empty clips skip drawing instead
   else
     SDL_RenderSetClipRect(_renderer, &_clips.back().rect);
+}
+
+namespace {
+
+// The letterboxed frame inside a `ww` x `wh` window: as large as fits, centred.
+SDL_Rect FrameIn(int ww, int wh, int w, int h) {
+  const double s = std::min(double(ww) / w, double(wh) / h);
+  const int fw = std::max(1, static_cast<int>(w * s + 0.5)), fh = std::max(1, static_cast<int>(h * s + 0.5));
+  return {(ww - fw) / 2, (wh - fh) / 2, fw, fh};
+}
+
+}  // namespace
+
+Vec2 SdlBackend::ToLogical(float x, float y) const {
+  if (!_target || !_window) return {x, y};
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(_window, &ww, &wh);
+  if (ww <= 0 || wh <= 0) return {x, y};
+  const SDL_Rect f = FrameIn(ww, wh, _opts.width, _opts.height);
+  return {(x - f.x) * _opts.width / f.w, (y - f.y) * _opts.height / f.h};
+}
+
+void SdlBackend::ShowSoftFrame() {
+  SDL_Surface* ws = SDL_GetWindowSurface(_window);
+  if (!ws) {
+    LogOnce(std::string("[Backend] Cannot draw into the window: ") + SDL_GetError());
+    return;
+  }
+  const SDL_Rect f = FrameIn(ws->w, ws->h, _target->w, _target->h);
+  if (f.w < ws->w || f.h < ws->h) SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+  bool ok = false;
+  if (f.w == _target->w && f.h == _target->h) {
+    ok = SDL_BlitSurface(_target, nullptr, ws, const_cast<SDL_Rect*>(&f)) == 0;
+  } else if (ws->format->BytesPerPixel == 4 && ws->format->Rmask == 0x00FF0000u &&
+             ws->format->Bmask == 0xFFu) {
+    // Smooth scaling wants one format on both sides: the frame read as the
+    // window's (the same bytes, its alpha ignored).
+    if (SDL_Surface* as = SDL_CreateRGBSurfaceWithFormatFrom(_target->pixels, _target->w, _target->h, 32,
+                                                             _target->pitch, ws->format->format)) {
+      SDL_Rect dst = f;
+      ok = SDL_SoftStretchLinear(as, nullptr, ws, &dst) == 0;
+      SDL_FreeSurface(as);
+    }
+  } else {
+    SDL_Rect dst = f;
+    ok = SDL_BlitScaled(_target, nullptr, ws, &dst) == 0;
+  }
+  if (!ok || SDL_UpdateWindowSurface(_window) != 0)
+    LogOnce(std::string("[Backend] Cannot show the frame: ") + SDL_GetError());
 }
 
 SDL_Surface* SdlBackend::CaptureFrame() {
