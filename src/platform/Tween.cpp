@@ -27,8 +27,15 @@ inline float EaseOutBounce(float t) {
   return n1 * t * t + 0.984375f;
 }
 
+constexpr bool IsEase(Ease ease) { return ease <= Ease::OutBack; }
+
+// kStored: `ease` was checked when it was set, so the switch needs no range test.
+template <bool kStored = false>
 inline float EaseAt(Ease ease, float t) {
   constexpr float c1 = 1.70158f, c3 = c1 + 1;
+  if constexpr (kStored) {
+    if (!IsEase(ease)) __builtin_unreachable();
+  }
   switch (ease) {
     case Ease::Linear:
       return t;
@@ -312,6 +319,8 @@ inline float Mix(float a, float b, float e) { return a * (1 - e) + b * e; }
       break;
     case Kind::Call:
       break;
+    default:
+      __builtin_unreachable();  // kinds are set here only
   }
   if (s.flags & kHasUpdate) r.onUpdate(e);
 }
@@ -356,7 +365,7 @@ inline float Mix(float a, float b, float e) { return a * (1 - e) + b * e; }
   }
   const float ratio = last ? 1.0f : std::min(s.elapsed * s.invDuration, 1.0f);
   const float pos = (s.flags & kBackward) ? 1 - ratio : ratio;
-  Apply(r, target, EaseAt(s.ease, pos));
+  Apply(r, target, EaseAt<true>(s.ease, pos));
   if (!last || !(s.flags & kAlive)) return;
   Drop(s);
   if (s.flags & kHasComplete) r.onComplete();
@@ -368,27 +377,30 @@ template <bool kMayFreeze>
 inline void Advance(Record& r, float scaledDt, float realDt, uint64_t resolvedAt) {
   TweenState& s = r.s;
   const uint16_t f = s.flags;
-  bool steady = (f & (kAlive | kStarted | kTargetGone | kHasTarget)) == (kAlive | kStarted);
-  if (!steady && (f & (kAlive | kStarted | kTargetGone)) == (kAlive | kStarted))
-    steady = ObjectRegistry::FreedCount() == resolvedAt;  // a callback may have freed objects
-  if (steady) {
-    const float dt = (f & kUnscaled) ? realDt : scaledDt;
-    const float elapsed = s.elapsed + dt;
-    // A started tween has a duration: one of none ends where it starts.
-    if ((!kMayFreeze || dt != 0) && elapsed + kSlack < s.duration) [[likely]] {
-      s.elapsed = elapsed;
-      const float ratio = std::min(elapsed * s.invDuration, 1.0f);
-      const float pos = (f & kBackward) ? 1 - ratio : ratio;
-      const float e = EaseAt(s.ease, pos);
-      if (s.kind == Kind::Value) {  // the commonest kind, spared the switch
-        if (f & kHasUpdate) r.onUpdate(Mix(s.from[0], s.to[0], e));
-        return;
-      }
-      Apply(r, s.resolved, e);
+  constexpr uint16_t kSteady = kAlive | kStarted;
+  if ((f & (kSteady | kTargetGone | kHasTarget)) != kSteady) {
+    // A target resolved since the last free needs no handle read.
+    if ((f & (kSteady | kTargetGone)) != kSteady || ObjectRegistry::FreedCount() != resolvedAt) {
+      AdvanceFull(r, scaledDt, realDt, resolvedAt);
       return;
     }
   }
-  AdvanceFull(r, scaledDt, realDt, resolvedAt);
+  const float dt = (f & kUnscaled) ? realDt : scaledDt;
+  const float elapsed = s.elapsed + dt;
+  // A started tween has a duration: one of none ends where it starts.
+  if ((kMayFreeze && dt == 0) || elapsed + kSlack >= s.duration) [[unlikely]] {
+    AdvanceFull(r, scaledDt, realDt, resolvedAt);
+    return;
+  }
+  s.elapsed = elapsed;
+  const float ratio = std::min(elapsed * s.invDuration, 1.0f);
+  const float pos = (f & kBackward) ? 1 - ratio : ratio;
+  const float e = EaseAt<true>(s.ease, pos);
+  if (s.kind == Kind::Value) {  // the commonest kind, spared the switch
+    if (f & kHasUpdate) r.onUpdate(Mix(s.from[0], s.to[0], e));
+    return;
+  }
+  Apply(r, s.resolved, e);
 }
 
 // After objects were freed: every target read again before the walk. A
@@ -441,7 +453,8 @@ float Evaluate(Ease ease, float t) { return EaseAt(ease, t); }
 // ---------------------------------------------------------------- handle
 
 TweenHandle TweenHandle::SetEase(Ease ease) const {
-  return Modify(_id, [&](Record& r) { r.s.ease = ease; });
+  // An ease out of range eases linearly, as Evaluate does.
+  return Modify(_id, [&](Record& r) { r.s.ease = IsEase(ease) ? ease : Ease::Linear; });
 }
 
 TweenHandle TweenHandle::SetDelay(float seconds) const {
