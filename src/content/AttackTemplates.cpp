@@ -139,7 +139,7 @@ GameObject* BuildFire(AttackType t) {
 
 GameObject* BuildHeroCard(const std::string& hero) {
   GameObject* root = CreateTemplate(kHeroCardPrefix + hero);
-  AddSprite(root, "heroes/card_frame.svg", 1.2f);
+  AddSprite(root, "heroes/deck_frame.svg", 1.2f);
   std::string portrait = "heroes/" +
                          std::string(hero == "Inventor" ? "inventor"
                                      : hero == "Wizard" ? "wizard"

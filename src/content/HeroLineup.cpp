@@ -99,7 +99,7 @@ void BuildHeroLineup(Transform* hud, GameManager* gm, RoguelikeManager* rm) {
     faceSr->size = {0.43f, 0.43f};
     faceSr->sortingOrder = 8;
     auto* frameSr = CreateGameObject("Frame", anim->transform())->AddComponent<SpriteRenderer>();
-    frameSr->sprite = "heroes/card_frame.svg";
+    frameSr->sprite = "heroes/deck_frame.svg";
     frameSr->size = {0.5f, 0.643f};
     frameSr->sortingOrder = 9;
 

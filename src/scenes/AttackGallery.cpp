@@ -108,7 +108,7 @@ void BuildAttackGallery(Scene&) {
   deckObj->SetActive(false);  // the deck takes its card when it is enabled
   deckObj->transform()->SetLocalPosition({0, 0, 0});
   auto* frame = deckObj->AddComponent<SpriteRenderer>();
-  frame->sprite = "heroes/card_frame.svg";
+  frame->sprite = "heroes/deck_frame.svg";
   frame->size = {0.6f, 0.8f};
   auto* deck = deckObj->AddComponent<CardDeckAnimator>();
   deck->cards = {&card};

@@ -235,8 +235,10 @@ HeroesPage BuildHeroesPage(Transform* root) {
     RoundRect("Accent", b, 6, 6, 24, 378, h.accent, 12);
     Picture("Portrait", b, 50, 24, 260, 334, h.portrait);
     Picture("Frame", b, 40, 14, 280, 360, "heroes/card_frame.svg");
+    // The frame's name plate, (24,274)-(256,336) of the frame.
+    Caption("PlateName", b, 64, 288, 232, 62, h.name, 36);
     Caption("Name", b, 360, 70, 540, 110, h.name, 72, Color::white(), TextAnchor::MiddleLeft);
-    Caption("Tagline", b, 360, 180, 560, 70, h.tagline, 36, Color(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
+    Caption("Tagline", b, 360, 180, 580, 70, h.tagline, 34, Color(1, 1, 1, 0.75f), TextAnchor::MiddleLeft);
     Caption("Open", b, 360, 262, 540, 70, "View cards  >", 38, palette::Gold, TextAnchor::MiddleLeft);
   }
   return out;

@@ -59,5 +59,27 @@ TEST_F(LobbyTest, EveryButtonOnEveryPageTakesPressesAllOverItsFaceWithTheDevelop
   }
 }
 
+// The hero card frame's name plate spans (24,274)-(256,336) of its 280x360.
+TEST_F(LobbyTest, EachHeroFrameOnTheHeroesTabCarriesTheHerosNameOnItsPlate) {
+  Open();
+  ClickPath("TabBar/HeroesTab");
+  Frames(60);
+  for (const char* hero : {"Inventor", "Wizard", "Samurai"}) {
+    SCOPED_TRACE(hero);
+    Transform* button = T(std::string("HeroesBoard/HeroButton ") + hero);
+    Vec3 c[4];
+    button->Find("Frame")->GetWorldCorners(c);
+    const float w = c[2].x - c[0].x, h = c[2].y - c[0].y;
+    const Vec2 lo{c[0].x + w * 24 / 280, c[0].y + h * (360 - 336) / 360.0f};
+    const Vec2 hi{c[0].x + w * 256 / 280, c[0].y + h * (360 - 274) / 360.0f};
+    std::vector<std::string> onPlate;
+    for (Text* t : button->gameObject()->GetComponentsInChildren<Text>()) {
+      const Vec3 m = t->transform()->TransformPoint(Vec3{t->transform()->rect().center()});
+      if (m.x > lo.x && m.x < hi.x && m.y > lo.y && m.y < hi.y) onPlate.push_back(t->text());
+    }
+    EXPECT_EQ(onPlate, std::vector<std::string>{hero});
+  }
+}
+
 }  // namespace
 }  // namespace gk::test
