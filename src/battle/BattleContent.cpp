@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "content/BattleTemplates.h"
+#include "data/EnemyLooks.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 
@@ -71,7 +71,7 @@ BattleContent* BattleContent::Shared() {
     gSharedTried = true;
     auto c = std::make_unique<BattleContent>();
     std::string error;
-    if (c->Load("data", error, [](const std::string& n) { return BattleTemplates::HasEnemyTemplate(n); }))
+    if (c->Load("data", error, [](const std::string& n) { return FindEnemyLook(n) != nullptr; }))
       gShared = std::move(c);
     else
       Log::Error(error);

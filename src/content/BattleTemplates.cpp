@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "data/EnemyLooks.h"
 #include "enemies/DamageText.h"
 #include "enemies/EnemyBehaviour.h"
 #include "platform/Engine.h"
@@ -14,20 +15,6 @@
 namespace gk {
 
 namespace {
-
-struct EnemyLook {
-  const char* sprite;
-  float size;  // world units
-};
-
-const std::map<std::string, EnemyLook>& Looks() {
-  static const std::map<std::string, EnemyLook> looks = {{"Goblin", {"enemies/goblin.svg", 0.55f}},
-                                                         {"Orc", {"enemies/orc.svg", 0.65f}},
-                                                         {"Skeleton", {"enemies/skeleton.svg", 0.6f}},
-                                                         {"Brute", {"enemies/brute.svg", 0.8f}},
-                                                         {"Shadow", {"enemies/shadow.svg", 0.6f}}};
-  return looks;
-}
 
 std::map<std::string, Ref<GameObject>>& Built() {
   static std::map<std::string, Ref<GameObject>> built;
@@ -63,13 +50,13 @@ GameObject* BuildEnemy(const std::string& name, const EnemyLook& look) {
 
 }  // namespace
 
-bool BattleTemplates::HasEnemyTemplate(const std::string& name) { return Looks().count(name) != 0; }
+bool BattleTemplates::HasEnemyTemplate(const std::string& name) { return FindEnemyLook(name) != nullptr; }
 
 GameObject* BattleTemplates::EnemyTemplate(const std::string& name) {
-  auto look = Looks().find(name);
-  if (look == Looks().end()) return nullptr;
+  const EnemyLook* look = FindEnemyLook(name);
+  if (!look) return nullptr;
   Ref<GameObject>& slot = Built()[name];
-  if (!slot) slot = BuildEnemy(name, look->second);  // the engine may have been reset since
+  if (!slot) slot = BuildEnemy(name, *look);  // the engine may have been reset since
   return slot.get();
 }
 
