@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace gk::sdl {
 
@@ -62,10 +63,12 @@ bool EncodePng(const void* argb, int w, int h, int pitch, std::vector<uint8_t>& 
   // colour, which its matches take care of, and filtering would cost a pass
   // over every byte for ~5 % less file.
   const size_t rawSize = (rowBytes + 1) * size_t(h);
-  std::vector<uint8_t> raw(rawSize);
+  // Neither buffer is zeroed first: every byte of the rows is written, and
+  // only the compressed bytes of the other are read (its bound is ~15x them).
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = rowAt(y);
-    uint8_t* c = &raw[size_t(y) * (rowBytes + 1)];
+    uint8_t* c = raw.get() + size_t(y) * (rowBytes + 1);
     *c++ = 0;  // filter: none
     if (opaque) {
       for (int x = 0; x < w; ++x, c += 3) {
@@ -84,16 +87,17 @@ bool EncodePng(const void* argb, int w, int h, int pitch, std::vector<uint8_t>& 
     out.clear();
     return false;
   }
-  const size_t idat = out.size();
   const size_t bound = libdeflate_zlib_compress_bound(z, rawSize);
-  out.resize(idat + 8 + bound);
-  const size_t packed = libdeflate_zlib_compress(z, raw.data(), rawSize, &out[idat + 8], bound);
+  std::unique_ptr<uint8_t[]> packed(new uint8_t[bound]);
+  const size_t packedSize = libdeflate_zlib_compress(z, raw.get(), rawSize, packed.get(), bound);
   libdeflate_free_compressor(z);
-  if (packed == 0) {
+  if (packedSize == 0) {
     out.clear();
     return false;
   }
-  out.resize(idat + 8 + packed);
+  const size_t idat = out.size();
+  out.resize(idat + 8);
+  out.insert(out.end(), packed.get(), packed.get() + packedSize);
   CloseChunk(out, idat, "IDAT");
   const size_t iend = out.size();
   out.resize(iend + 8);
