@@ -6,9 +6,13 @@
 // process alone. BM_GameFirstDrawnFrame: from exec to the first frame really
 // drawn and written out, headless (target at most 60 ms). BM_GameFirstFrameWindow:
 // the same with a window, when a display is there (target at most 200 ms).
-// Both first-frame figures include the process's exit after that frame.
+// Both first-frame figures include the process's exit after that frame, and
+// read the user's raster cache (all but a first run start warm; run with
+// GRIDKEEP_RASTER_CACHE=off for the cold figure). Under an X server without
+// direct rendering (Xvfb) the window is drawn by our own rasteriser.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -47,6 +51,7 @@ void FirstDrawnFrame(benchmark::State& state, bool window) {
     return;
   }
   const fs::path shot = fs::temp_directory_path() / "gridkeep-bench-first-frame.png";
+  std::vector<double> cpu;
   for (auto _ : state) {
     fs::remove(shot);
     std::vector<std::string> args = {"--scene",      "Game",        "--frames",        "1",
@@ -54,8 +59,15 @@ void FirstDrawnFrame(benchmark::State& state, bool window) {
     if (!window) args.insert(args.begin(), "--headless");
     ChildRun c = RunProgram(args);
     if (c.code != 0 || !fs::exists(shot)) state.SkipWithError("no frame was drawn");
+    cpu.push_back(c.cpuSeconds * 1e3);
   }
   fs::remove(shot);
+  // On a loaded machine the wall time mostly waits for a core; the child's
+  // own CPU time (every thread, user and system) is the steadier figure.
+  if (!cpu.empty()) {
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["child_cpu_ms_median"] = cpu[cpu.size() / 2];
+  }
 }
 
 void BM_GameFirstDrawnFrame(benchmark::State& state) { FirstDrawnFrame(state, false); }
