@@ -57,8 +57,6 @@ bool BoxBox(const Shape2D& a, const Shape2D& b) {
 }
 
 struct Proxy {
-  float minX, maxX, minY, maxY;
-  uint32_t x0, y0, x1, y1;  // grid cells covered; set by the broad phase
   Collider2D* collider;
   Rigidbody2D* body;
   uint64_t space;
@@ -68,11 +66,8 @@ struct Proxy {
   Shape2D shape;
 };
 
-// A proxy's copy in one grid cell: what the pair loop reads, packed.
-struct CellItem {
+struct Box {
   float minX, maxX, minY, maxY;
-  uint32_t x0, y0;
-  uint32_t index;
 };
 
 struct Contact {
@@ -100,18 +95,32 @@ struct Node {
 };
 
 struct World {
+  // By serial once Detect has tidied it; a collider that left is a null
+  // until then, so leaving never reorders the rest.
   std::vector<Collider2D*> colliders;
+  size_t holes = 0;
+  uint32_t lastSerial = 0;  // highest serial appended since the last tidy
+  bool unsorted = false;
   std::vector<Rigidbody2D*> bodies;
   std::unordered_set<uint64_t> ownSpaces;
   std::vector<Contact> contacts;  // sorted by key
   std::vector<Contact> next;
-  std::vector<Proxy> proxies;
-  // Broad phase: a uniform grid rebuilt each step by counting sort.
+  std::vector<Proxy> proxies;  // by serial, so pairs come out in key order
+  // Broad phase: each proxy sits in the one grid cell holding its low corner;
+  // the cells' boxes lie side by side, filled by a counting sort.
   std::vector<uint32_t> cellStart;
-  std::vector<CellItem> cellItems;
   std::vector<uint32_t> cellFill;
-  std::vector<uint32_t> big;  // proxies spanning too many cells, tested against all
-  std::vector<Event> events;  // ends, then begins
+  std::vector<float> minX, maxX, minY, maxY;  // per proxy, for the broad phase
+  std::vector<float> extent;                  // per proxy; infinite where the box is not finite
+  float sumExtent = 0;                        // over the finite ones
+  uint32_t finiteCount = 0;
+  std::vector<uint32_t> near;
+  std::vector<uint32_t> cellX, cellY;  // per proxy; kBig for those off the grid
+  std::vector<Box> boxes;              // by cell
+  std::vector<uint32_t> boxProxy;
+  std::vector<uint32_t> big;   // proxies too large (or not finite) for the grid, tested against all
+  std::vector<Contact> found;  // one proxy's pairs, sorted before they join `next`
+  std::vector<Event> events;   // ends, then begins
   std::vector<Event> begins;
   std::vector<Node> nodes;
   uint32_t stamp = 0;
@@ -151,111 +160,134 @@ bool Leaving(const GameObject* g) {
   return false;
 }
 
-void TryPair(const Proxy& p, const Proxy& q) {
+void TryPair(const Proxy& p, const Proxy& q, std::vector<Contact>& out) {
   if (!p.moving && !q.moving) return;
   if (p.body && p.body == q.body) return;
   if (p.space != q.space) return;
   if (!Shape2D::Overlap(p.shape, q.shape)) return;
   const Proxy& lo = p.serial < q.serial ? p : q;
   const Proxy& hi = p.serial < q.serial ? q : p;
-  W().next.push_back(
-      {(uint64_t(lo.serial) << 32) | hi.serial, lo.collider, hi.collider, p.trigger || q.trigger});
+  out.push_back({(uint64_t(lo.serial) << 32) | hi.serial, lo.collider, hi.collider, p.trigger || q.trigger});
 }
 
-// Uniform grid sized from the colliders' mean extent, filled by a counting
-// sort so a step never hashes or compares-sorts. A pair sharing several cells
-// is kept only in the cell holding the low corner of the boxes' overlap.
-// Colliders covering many cells (zones, the fortress) skip the grid and are
-// tested against everything: there are few of them.
+constexpr uint32_t kBig = ~uint32_t{0};
+
+// Uniform grid with cells a little larger than the largest collider on it,
+// each collider in the one cell of its low corner, so a pair is found by
+// looking at the 3 x 3 cells around one side and never twice. Proxies are
+// walked by serial and each one's pairs sorted among themselves, which
+// leaves the whole list in key order without sorting it. Colliders far
+// larger than the rest (zones, the fortress) would make every cell large;
+// they skip the grid and are tested against everything: there are few.
+// Raw pointers throughout: through the vectors every store would make the
+// compiler read their bounds again.
 void BroadPhase() {
   auto& w = W();
-  auto& px = w.proxies;
-  uint32_t n = static_cast<uint32_t>(px.size());
+  const Proxy* px = w.proxies.data();
+  const uint32_t n = static_cast<uint32_t>(w.proxies.size());
+  const float *x0 = w.minX.data(), *x1 = w.maxX.data(), *y0 = w.minY.data(), *y1 = w.maxY.data();
   w.big.clear();
-  float loX = INFINITY, loY = INFINITY, hiX = -INFINITY, hiY = -INFINITY, sumExtent = 0;
-  uint32_t finite = 0;
-  for (const Proxy& p : px) {
-    if (!std::isfinite(p.minX + p.maxX + p.minY + p.maxY)) continue;
-    loX = std::min(loX, p.minX);
-    loY = std::min(loY, p.minY);
-    hiX = std::max(hiX, p.maxX);
-    hiY = std::max(hiY, p.maxY);
-    sumExtent += std::max(p.maxX - p.minX, p.maxY - p.minY);
-    ++finite;
-  }
-  float cell = finite ? std::max(2 * sumExtent / static_cast<float>(finite), 1e-3f) : 1.0f;
-  uint32_t maxCells = 4 * n + 16;
-  float spanX = finite ? hiX - loX : 0, spanY = finite ? hiY - loY : 0;
-  float cells = (spanX / cell + 1) * (spanY / cell + 1);
-  if (cells > static_cast<float>(maxCells)) cell *= std::sqrt(cells / static_cast<float>(maxCells));
-  uint32_t gx = static_cast<uint32_t>(spanX / cell) + 1, gy = static_cast<uint32_t>(spanY / cell) + 1;
-  while (uint64_t(gx) * gy > maxCells) {  // rounding can leave a row too many
-    cell *= 1.1f;
-    gx = static_cast<uint32_t>(spanX / cell) + 1;
-    gy = static_cast<uint32_t>(spanY / cell) + 1;
-  }
-  float inv = 1.0f / cell;
-  // Clamped as floats: casting an out-of-range float is undefined. NaN lands in 0.
-  auto cx = [&](float x) {
-    return static_cast<uint32_t>(std::min(static_cast<float>(gx - 1), std::max(0.0f, (x - loX) * inv)));
-  };
-  auto cy = [&](float y) {
-    return static_cast<uint32_t>(std::min(static_cast<float>(gy - 1), std::max(0.0f, (y - loY) * inv)));
-  };
-  constexpr uint32_t kMaxCellsPerProxy = 16;
-
-  auto& start = w.cellStart;
-  start.assign(size_t(gx) * gy + 1, 0);
-  for (uint32_t i = 0; i < n; ++i) {
-    Proxy& p = px[i];
-    p.x0 = cx(p.minX);
-    p.x1 = cx(p.maxX);
-    p.y0 = cy(p.minY);
-    p.y1 = cy(p.maxY);
-    if (!std::isfinite(p.minX + p.maxX + p.minY + p.maxY) ||
-        (p.x1 - p.x0 + 1) * (p.y1 - p.y0 + 1) > kMaxCellsPerProxy) {
-      w.big.push_back(i);
-      continue;
-    }
-    for (uint32_t y = p.y0; y <= p.y1; ++y)
-      for (uint32_t x = p.x0; x <= p.x1; ++x) ++start[y * gx + x + 1];
-  }
-  for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-  w.cellItems.resize(start.back());
-  std::vector<uint32_t>& fill = w.cellFill;
-  fill.assign(start.begin(), start.end() - 1);
-  for (uint32_t i = 0, b = 0; i < n; ++i) {
-    if (b < w.big.size() && w.big[b] == i) {
-      ++b;
-      continue;
-    }
-    const Proxy& p = px[i];
-    for (uint32_t y = p.y0; y <= p.y1; ++y)
-      for (uint32_t x = p.x0; x <= p.x1; ++x)
-        w.cellItems[fill[y * gx + x]++] = {p.minX, p.maxX, p.minY, p.maxY, p.x0, p.y0, i};
-  }
-
   w.next.clear();
-  for (uint32_t c = 0; c + 1 < start.size(); ++c) {
-    uint32_t s0 = start[c], s1 = start[c + 1];
-    for (uint32_t i = s0; i + 1 < s1; ++i) {
-      const CellItem& p = w.cellItems[i];
-      for (uint32_t j = i + 1; j < s1; ++j) {
-        const CellItem& q = w.cellItems[j];
-        if (q.minX > p.maxX || q.maxX < p.minX || q.minY > p.maxY || q.maxY < p.minY) continue;
-        if (std::max(p.y0, q.y0) * gx + std::max(p.x0, q.x0) != c) continue;
-        TryPair(px[p.index], px[q.index]);
-      }
+  w.cellX.resize(n);
+  w.cellY.resize(n);
+  uint32_t* cellX = w.cellX.data();
+  uint32_t* cellY = w.cellY.data();
+  const float* ext = w.extent.data();
+  const float limit = w.finiteCount ? 4 * w.sumExtent / static_cast<float>(w.finiteCount) : 0;
+  float loX = INFINITY, loY = INFINITY, hiX = -INFINITY, hiY = -INFINITY, largest = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const float extent = ext[i];
+    if (extent > limit) {
+      w.big.push_back(i);
+      cellX[i] = kBig;
+      continue;
     }
+    cellX[i] = 0;
+    loX = std::min(loX, x0[i]);
+    loY = std::min(loY, y0[i]);
+    hiX = std::max(hiX, x0[i]);
+    hiY = std::max(hiY, y0[i]);
+    largest = std::max(largest, extent);
   }
-  for (size_t bi = 0; bi < w.big.size(); ++bi) {
-    const Proxy& p = px[w.big[bi]];
-    for (uint32_t j = 0; j < n; ++j) {
-      const Proxy& q = px[j];
-      if (&q == &p || (std::binary_search(w.big.begin(), w.big.end(), j) && j < w.big[bi])) continue;
-      if (q.minX > p.maxX || q.maxX < p.minX || q.minY > p.maxY || q.maxY < p.minY) continue;
-      TryPair(p, q);
+  const uint32_t onGrid = n - static_cast<uint32_t>(w.big.size());
+  // Doubles: float spans may overflow. The margin keeps rounding from putting
+  // the low corners of two overlapping boxes two cells apart.
+  double cell = std::max(1.05 * largest, 1e-6);
+  const double spanX = onGrid ? double(hiX) - loX : 0, spanY = onGrid ? double(hiY) - loY : 0;
+  const double maxCells = 4.0 * onGrid + 16;
+  const double cells = (spanX / cell + 1) * (spanY / cell + 1);
+  if (cells > maxCells) cell *= std::sqrt(cells / maxCells);
+  auto dim = [&](double span) { return static_cast<uint32_t>(std::min(span / cell, maxCells)) + 1; };
+  uint32_t gx = dim(spanX), gy = dim(spanY);
+  while (double(gx) * gy > maxCells) {  // rounding can leave a row too many
+    cell *= 1.1;
+    gx = dim(spanX);
+    gy = dim(spanY);
+  }
+  const double inv = 1 / cell, ox = loX, oy = loY;
+  const double lastX = gx - 1, lastY = gy - 1;
+
+  w.cellStart.assign(size_t(gx) * gy + 1, 0);
+  uint32_t* start = w.cellStart.data();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (cellX[i] == kBig) continue;
+    const uint32_t x = static_cast<uint32_t>(std::min(lastX, (x0[i] - ox) * inv));
+    const uint32_t y = static_cast<uint32_t>(std::min(lastY, (y0[i] - oy) * inv));
+    cellX[i] = x;
+    cellY[i] = y;
+    ++start[size_t(y) * gx + x + 1];
+  }
+  const size_t cellCount = size_t(gx) * gy;
+  for (size_t c = 1; c <= cellCount; ++c) start[c] += start[c - 1];
+  w.cellFill.assign(start, start + cellCount);
+  uint32_t* fill = w.cellFill.data();
+  w.boxes.resize(onGrid);
+  w.boxProxy.resize(onGrid);
+  Box* boxes = w.boxes.data();
+  uint32_t* boxProxy = w.boxProxy.data();
+  for (uint32_t i = 0; i < n; ++i) {
+    if (cellX[i] == kBig) continue;
+    const uint32_t k = fill[size_t(cellY[i]) * gx + cellX[i]]++;
+    boxes[k] = {x0[i], x1[i], y0[i], y1[i]};
+    boxProxy[k] = i;
+  }
+
+  const uint32_t* big = w.big.data();
+  const size_t bigCount = w.big.size();
+  auto& found = w.found;
+  w.near.resize(n);
+  uint32_t* near = w.near.data();  // the boxes overlapping one proxy's, above it
+  size_t nextBig = 0;              // first entry of `big` above the proxy at hand
+  for (uint32_t i = 0; i < n; ++i) {
+    const float minX = x0[i], maxX = x1[i], minY = y0[i], maxY = y1[i];
+    auto apart = [&](uint32_t j) { return x0[j] > maxX || x1[j] < minX || y0[j] > maxY || y1[j] < minY; };
+    while (nextBig < bigCount && big[nextBig] <= i) ++nextBig;
+    uint32_t m = 0;
+    if (cellX[i] == kBig) {
+      for (uint32_t j = i + 1; j < n; ++j)
+        if (!apart(j)) near[m++] = j;
+    } else {
+      // Only loads and compares in here; the pair tests come after.
+      const uint32_t x = cellX[i], y = cellY[i];
+      const uint32_t xa = x ? x - 1 : 0, xb = std::min(x + 1, gx - 1);
+      const uint32_t ya = y ? y - 1 : 0, yb = std::min(y + 1, gy - 1);
+      for (const uint32_t* r = start + size_t(ya) * gx; r <= start + size_t(yb) * gx; r += gx)
+        for (uint32_t k = r[xa], k1 = r[xb + 1]; k < k1; ++k) {
+          const Box& q = boxes[k];
+          if (boxProxy[k] <= i || q.minX > maxX || q.maxX < minX || q.minY > maxY || q.maxY < minY) continue;
+          near[m++] = boxProxy[k];
+        }
+      for (size_t b = nextBig; b < bigCount; ++b)
+        if (!apart(big[b])) near[m++] = big[b];
     }
+    if (m == 0) continue;
+    found.clear();
+    for (uint32_t c = 0; c < m; ++c) TryPair(px[i], px[near[c]], found);
+    if (found.empty()) continue;
+    // All share the low side, so the key orders them by the other; few each.
+    for (size_t a = 1; a < found.size(); ++a)
+      for (size_t b = a; b > 0 && found[b].key < found[b - 1].key; --b) std::swap(found[b], found[b - 1]);
+    w.next.insert(w.next.end(), found.begin(), found.end());
   }
 }
 
@@ -364,11 +396,31 @@ void Physics2D::AddCollider(Collider2D* c) {
   if (c->_slot >= 0) return;
   c->_slot = static_cast<int32_t>(w.colliders.size());
   w.colliders.push_back(c);
+  if (c->_serial < w.lastSerial) w.unsorted = true;  // re-enabled: an old serial
+  w.lastSerial = std::max(w.lastSerial, c->_serial);
+}
+
+void Physics2D::TidyColliders() {
+  auto& w = W();
+  auto& list = w.colliders;
+  list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+  if (w.unsorted)
+    std::sort(list.begin(), list.end(),
+              [](const Collider2D* x, const Collider2D* y) { return x->_serial < y->_serial; });
+  for (size_t i = 0; i < list.size(); ++i) list[i]->_slot = static_cast<int32_t>(i);
+  w.holes = 0;
+  w.unsorted = false;
+  w.lastSerial = list.empty() ? 0 : list.back()->_serial;
 }
 
 void Physics2D::RemoveCollider(Collider2D* c, bool notify) {
   auto& w = W();
-  SwapRemove(w.colliders, c, c->_slot);
+  if (c->_slot >= 0 && static_cast<size_t>(c->_slot) < w.colliders.size() &&
+      w.colliders[size_t(c->_slot)] == c) {
+    w.colliders[size_t(c->_slot)] = nullptr;
+    ++w.holes;
+  }
+  c->_slot = -1;
   if (c->_contacts == 0) return;
   // Take its contacts out first: the callbacks below may disable more.
   std::vector<Contact> gone;
@@ -400,11 +452,15 @@ void Physics2D::RemoveBody(Rigidbody2D* rb) { SwapRemove(W().bodies, rb, rb->_sl
 void Physics2D::Clear() {
   auto& w = W();
   for (Collider2D* c : w.colliders) {
+    if (!c) continue;
     c->_slot = -1;
     c->_contacts = 0;
   }
   for (Rigidbody2D* rb : w.bodies) rb->_slot = -1;
   w.colliders.clear();
+  w.holes = 0;
+  w.lastSerial = 0;
+  w.unsorted = false;
   w.bodies.clear();
   w.ownSpaces.clear();
   w.contacts.clear();
@@ -456,7 +512,8 @@ void Physics2D::Detect() {
     stamp = w.stamp = 1;
   }
   for (Rigidbody2D* rb : w.bodies) {
-    Node& n = NodeOf(rb->gameObject());
+    const uint32_t slot = rb->gameObject()->instanceId().index;
+    Node& n = slot < w.nodes.size() ? w.nodes[slot] : NodeOf(rb->gameObject());
     if (n.bodyStamp != stamp) {
       n.bodyStamp = stamp;
       n.body = rb;
@@ -472,14 +529,33 @@ void Physics2D::Detect() {
     }
   }
 
-  w.proxies.clear();
+  if (w.holes || w.unsorted) TidyColliders();
+  // Sized for all and cut to those taking part: written through pointers.
+  const size_t most = w.colliders.size();
+  w.proxies.resize(most);
+  w.minX.resize(most);
+  w.maxX.resize(most);
+  w.minY.resize(most);
+  w.maxY.resize(most);
+  w.extent.resize(most);
+  Proxy* proxy = w.proxies.data();
+  float *x0 = w.minX.data(), *x1 = w.maxX.data(), *y0 = w.minY.data(), *y1 = w.maxY.data();
+  float* ext = w.extent.data();
+  float sumExtent = 0;
+  uint32_t finiteCount = 0;
+  size_t count = 0;
+  const Node* nodes = w.nodes.data();
+  const size_t nodeCount = w.nodes.size();
+  const bool anySpace = !w.ownSpaces.empty();
   for (Collider2D* c : w.colliders) {
     Rigidbody2D* body = nullptr;
     uint64_t space = 0;
-    bool spaceFound = w.ownSpaces.empty();
+    bool spaceFound = !anySpace;
     for (Transform* t = c->transform(); t && (!body || !spaceFound); t = t->parent()) {
       GameObject* g = t->gameObject();
-      Node& n = NodeOf(g);
+      const uint32_t slot = g->instanceId().index;
+      if (slot >= nodeCount) continue;  // never marked
+      const Node& n = nodes[slot];
       if (!body && n.bodyStamp == stamp) body = n.body;
       if (!spaceFound && n.spaceStamp == stamp) {
         space = Pack(g->instanceId());
@@ -487,14 +563,33 @@ void Physics2D::Detect() {
       }
     }
     if (body && !body->simulated) continue;
-    Shape2D s = c->WorldShape();
-    Rect r = s.Bounds();
-    w.proxies.push_back({r.x, r.x + r.width, r.y, r.y + r.height, 0, 0, 0, 0, c, body, space, c->serial(),
-                         body && body->bodyType != RigidbodyType2D::Static, c->isTrigger, s});
+    const size_t i = count++;
+    proxy[i] = {c,
+                body,
+                space,
+                c->_serial,
+                body && body->bodyType != RigidbodyType2D::Static,
+                c->isTrigger,
+                c->WorldShape()};
+    const Rect r = proxy[i].shape.Bounds();
+    x0[i] = r.x;
+    x1[i] = r.x + r.width;
+    y0[i] = r.y;
+    y1[i] = r.y + r.height;
+    const float e = std::max(x1[i] - x0[i], y1[i] - y0[i]);
+    if (std::isfinite(x0[i] + x1[i] + y0[i] + y1[i])) {
+      ext[i] = e;
+      sumExtent += e;
+      ++finiteCount;
+    } else {
+      ext[i] = INFINITY;
+    }
   }
+  w.proxies.resize(count);
+  w.sumExtent = sumExtent;
+  w.finiteCount = finiteCount;
 
-  BroadPhase();
-  std::sort(w.next.begin(), w.next.end(), [](const Contact& x, const Contact& y) { return x.key < y.key; });
+  BroadPhase();  // in key order already, as the proxies are by serial
 
   // Merge with the last step: ends first, then begins, each in key order.
   w.events.clear();
@@ -594,7 +689,9 @@ void Physics2D::Notify(Collider2D* self, Collider2D* other, bool trigger, bool b
 
 template <class F>
 void Physics2D::QueryAll(uint64_t space, F&& hit) {
-  std::vector<Collider2D*> list = W().colliders;
+  std::vector<Collider2D*> list;
+  for (Collider2D* c : W().colliders)
+    if (c) list.push_back(c);
   std::sort(list.begin(), list.end(), [](auto* x, auto* y) { return x->serial() < y->serial(); });
   for (Collider2D* c : list) {
     Rigidbody2D* rb = c->attachedRigidbody();

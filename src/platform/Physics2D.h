@@ -193,6 +193,7 @@ class Physics2D {
   friend class Rigidbody2D;
   static void AddCollider(Collider2D* c);
   static void RemoveCollider(Collider2D* c, bool notify);
+  static void TidyColliders();
   static void AddBody(Rigidbody2D* rb);
   static void RemoveBody(Rigidbody2D* rb);
   static void Integrate();

@@ -379,18 +379,51 @@ TEST_F(PhysicsTest, StepFindsExactlyTheOverlappingPairs) {
     c->isTrigger = u(rng) < 0.5f;
     all.push_back(c);
   }
-  Physics2D::Step();
-  size_t expected = 0;
-  for (size_t i = 0; i < all.size(); ++i)
-    for (size_t j = i + 1; j < all.size(); ++j) {
-      Collider2D *a = all[i], *b = all[j];
-      bool reports =
-          (a->attachedRigidbody() || b->attachedRigidbody()) && a->space() == b->space() && a->Overlaps(*b);
-      expected += reports;
-      ASSERT_EQ(Physics2D::IsTouching(a, b), reports) << i << "," << j;
+  // Rounds: as made; after colliders left and came back out of creation
+  // order; packed into a thin strip; and all at one point (cells of no size).
+  for (int round = 0; round < 4; ++round) {
+    if (round == 1)
+      for (size_t i = 0; i < all.size(); i += 3) {
+        all[i]->SetEnabled(false);
+        if (i % 2 == 0) all[all.size() - 1 - i]->SetEnabled(false);
+        all[i]->SetEnabled(true);
+      }
+    for (Collider2D* c : all) {
+      Vec3 p = c->transform()->position();
+      if (round == 2) c->transform()->SetPosition(Vec3(p.x * 4, p.y * 0.05f, 0));
+      if (round == 3) c->transform()->SetPosition(Vec3(3, 3, 0));
     }
-  EXPECT_EQ(Physics2D::contactCount(), expected);
-  EXPECT_GT(expected, 100u);  // dense enough to mean something
+    Physics2D::Step();
+    size_t expected = 0;
+    for (size_t i = 0; i < all.size(); ++i)
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        Collider2D *a = all[i], *b = all[j];
+        bool reports = a->enabled() && b->enabled() && (a->attachedRigidbody() || b->attachedRigidbody()) &&
+                       a->space() == b->space() && a->Overlaps(*b);
+        expected += reports;
+        ASSERT_EQ(Physics2D::IsTouching(a, b), reports) << round << ": " << i << "," << j;
+      }
+    EXPECT_EQ(Physics2D::contactCount(), expected) << round;
+    EXPECT_GT(expected, 100u) << round;  // dense enough to mean something
+  }
+}
+
+// The broad phase's cells are sized from the largest collider: the widest
+// apart two such can be and still touch is corner to corner.
+TEST_F(PhysicsTest, LargestCollidersTouchingCornerToCornerPair) {
+  std::vector<Collider2D*> boxes;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) {
+      GameObject* g = Obj("b", {float(x), float(y)});
+      Kinematic(g);
+      boxes.push_back(Box(g, {1, 1}, true));
+    }
+  Physics2D::Step();
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    if (i == 4) continue;
+    EXPECT_TRUE(Physics2D::IsTouching(boxes[4], boxes[i])) << i;
+  }
+  EXPECT_EQ(Physics2D::contactCount(), 20u);  // 6 across, 6 up, 8 corner to corner
 }
 
 TEST_F(PhysicsTest, EventsGoEndsFirstThenInCreationOrder) {
