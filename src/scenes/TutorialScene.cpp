@@ -99,7 +99,7 @@ GameObject* Hand(const std::string& name, Transform* parent, Transform* panel, f
 struct Step {
   const char* lifted;  // the weapon-panel control this step raises
   float tipX, tipY;    // where the hand points, on the panel sheet
-  float bubbleY;       // top of the caption bubble
+  float bubbleY;       // top of the caption bubble; it ends clear of the hand's top
   const char* caption;
   const char* ok;
 };
@@ -108,11 +108,11 @@ struct Step {
 constexpr Step kSteps[] = {
     {"SpawnRow", 540, 1500, 1030,
      "Drag a piece from a tray onto the board. A weapon under a piece fires at the enemies.", "Got it"},
-    {"BuyButton", 147, 1730, 1340, "Buy puts a new battle weapon on a free cell of the board.", "Got it"},
+    {"BuyButton", 147, 1730, 1260, "Buy puts a new battle weapon on a free cell of the board.", "Got it"},
     {"Board", 540, 1080, 1440,
      "Drop a piece on one just like it: the two merge into one piece a level higher.", "Got it"},
-    {"RerollButton", 380, 1730, 1340, "Reroll swaps the offered pieces for new ones.", "Got it"},
-    {"FightButton", 890, 1722, 1330,
+    {"RerollButton", 380, 1730, 1260, "Reroll swaps the offered pieces for new ones.", "Got it"},
+    {"FightButton", 890, 1722, 1250,
      "Place every offered piece, then press FIGHT to send your weapons into battle!", "Let's go!"},
 };
 
