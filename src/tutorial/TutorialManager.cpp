@@ -48,6 +48,14 @@ void TutorialManager::Start() {
 
 void TutorialManager::Update() {
   if (handBuy && buyButton) handBuy->SetActive(buyButton->interactable);
+  // The drag hand would show through the dimming behind a hint's own hand.
+  if (hand && !handBool) hand->SetActive(!HintShowing());
+}
+
+bool TutorialManager::HintShowing() const {
+  for (const auto& h : HandImages)
+    if (h && h->activeSelf()) return true;
+  return false;
 }
 
 bool TutorialManager::SpawnRowHoldsPiece() const {

@@ -77,6 +77,7 @@ class TutorialManager final : public Behaviour<TutorialManager> {
  private:
   bool SpawnRowHoldsPiece() const;
   bool SpawnRowHasGap() const;
+  bool HintShowing() const;
   void HideHints();
   void SetPanelColor(Color c);
   bool _listenersBound = false;

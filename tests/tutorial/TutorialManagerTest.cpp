@@ -144,9 +144,12 @@ TEST_F(TutorialTest, FivePressesLeadThroughTheStepsAndFinishTheTutorial) {
   const float dim = PanelAlpha(*tm);
   EXPECT_GT(dim, 0.5f);
   const char* expected[] = {"1|1", "2|2", "3|3", "4|4", "|"};
+  Frames(1);
+  EXPECT_FALSE(tm->hand->activeSelf()) << "the drag hand waits while a hint shows";
   for (int i = 0; i < 5; ++i) {
     test::Click(tm->HandButtons[static_cast<size_t>(i)]->transform());
     EXPECT_EQ(Steps(*tm), expected[i]) << "after step " << i;
+    EXPECT_EQ(tm->hand->activeSelf(), i == 4) << "after step " << i << "; no piece is taken yet";
     if (i == 2) {
       EXPECT_EQ(PanelAlpha(*tm), 0) << "step 2 lifts the dimming";
     }
