@@ -156,6 +156,10 @@ bool SdlBackend::Init() {
   // Headless needs no display and no audio device: the software renderer
   // draws into a plain surface without the video subsystem.
   const Uint32 systems = _opts.headless ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  // The game reads keys, never typed text, yet X11's input method parses the
+  // locale's whole table of compose sequences when SDL opens it: a quarter of
+  // a window's start. A table the player chose is still read.
+  if (!_opts.headless) SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
   if (SDL_InitSubSystem(systems) != 0) {
     what = "SDL";
   } else {
