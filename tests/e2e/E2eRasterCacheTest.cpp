@@ -1,5 +1,5 @@
-// Sprites drawn from the disk cache of rasters look exactly like sprites
-// rasterised afresh, whether the cache is cold, warm, damaged or off.
+// Sprites and texts drawn from the disk cache of rasters look exactly like
+// ones rasterised afresh, whether the cache is cold, warm, damaged or off.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,7 +45,7 @@ TEST(E2eRasterCache, CachedRastersDrawTheSameFrameAsFreshOnes) {
   const std::string cold = Shot(dir.string(), "cold");
   size_t entries = 0;
   for (const auto& f : fs::directory_iterator(dir)) entries += f.path().extension() == ".raster";
-  EXPECT_GT(entries, 5u) << "the fight's sprites were stored";
+  EXPECT_GT(entries, 5u) << "the fight's sprites and texts were stored";
   EXPECT_EQ(Shot(dir.string(), "warm"), cold);
 
   // A byte of every entry's pixels flipped: each is ignored and made again.

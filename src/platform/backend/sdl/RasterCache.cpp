@@ -105,6 +105,11 @@ std::string RasterCache::DefaultDir() {
   return {};
 }
 
+std::string RasterCache::Digest(std::string_view bytes) {
+  const uint64_t h[2] = {Hash(bytes.data(), bytes.size(), 0), Hash(bytes.data(), bytes.size(), kP3)};
+  return std::string(reinterpret_cast<const char*>(h), sizeof h);
+}
+
 std::string RasterCache::PathOf(std::string_view svg, int w, int h, uint32_t form) const {
   return PathFor(_dir, KeyOf(svg, w, h, form, _version));
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Rasterised SVGs kept on disk between runs, so a start draws its first frame
+// Rasterised SVGs (and texts) kept on disk between runs, so a start draws its first frame
 // without rasterising every sprite again. An entry holds the pixels in the
 // form the drawing code keeps them (so a hit converts nothing) and is keyed by
 // the SVG's bytes, the raster's size, that form and the rasteriser's version;
@@ -35,6 +35,9 @@ class RasterCache {
   // Best effort: a cache that cannot be written only costs the next start time.
   void Store(std::string_view svg, int w, int h, uint32_t form, const CachedRaster& r) const;
   std::string PathOf(std::string_view svg, int w, int h, uint32_t form) const;
+  // 16 bytes that stand for `bytes` in a source given to Load and Store (two
+  // independent 64-bit hashes): a large input such as a font is hashed once.
+  static std::string Digest(std::string_view bytes);
 
  private:
   std::string _dir;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Log.h"
 #include "platform/backend/TextWrap.h"
+#include "platform/backend/sdl/RasterCache.h"
 
 namespace gk::sdl {
 
@@ -85,6 +87,29 @@ void BlendOver(SDL_Surface* dst, SDL_Surface* srcAny, int dx, int dy, float k) {
     }
   }
   SDL_FreeSurface(src);
+}
+
+constexpr uint32_t kPremultipliedText = 3;
+
+const RasterCache& DiskTexts() {
+  static const RasterCache cache(RasterCache::DefaultDir());
+  return cache;
+}
+
+// The libraries that shape and rasterise text: another version may draw
+// other pixels.
+const std::string& TextLibraries() {
+  static const std::string text = [] {
+    const SDL_version* ttf = TTF_Linked_Version();
+    int f[3] = {}, h[3] = {};
+    TTF_GetFreeTypeVersion(&f[0], &f[1], &f[2]);
+    TTF_GetHarfBuzzVersion(&h[0], &h[1], &h[2]);
+    char s[96];
+    std::snprintf(s, sizeof s, "ttf %d.%d.%d ft %d.%d.%d hb %d.%d.%d", ttf->major, ttf->minor, ttf->patch,
+                  f[0], f[1], f[2], h[0], h[1], h[2]);
+    return std::string(s);
+  }();
+  return text;
 }
 
 }  // namespace
@@ -204,6 +229,47 @@ TextMetrics TextCache::Measure(const DrawText& t, float scale) {
   return it->second.metrics;
 }
 
+std::string TextCache::DiskSource(const DrawText& t, const KeyView& key) {
+  const AssetPath& file = FontFile(t);
+  auto d = _fontDigests.find(file.str());
+  if (d == _fontDigests.end()) {
+    const std::string* bytes = FontBytes(file.str());
+    if (!bytes) return {};
+    d = _fontDigests.emplace(file.str(), RasterCache::Digest(*bytes)).first;
+  }
+  std::string s = "text\n" + TextLibraries() + '\n' + d->second;
+  const int32_t fields[5] = {key.f.px, key.f.outline, key.f.wrap, key.f.maxLines, key.f.bold ? 1 : 0};
+  s.append(reinterpret_cast<const char*>(fields), sizeof fields);
+  s.append(reinterpret_cast<const char*>(key.f.colour), sizeof key.f.colour);
+  s += key.text;
+  return s;
+}
+
+bool TextCache::FromDisk(const std::string& source, int pad, Entry& e) const {
+  CachedRaster c;
+  if (!DiskTexts().Load(source, 1, 1, kPremultipliedText, c) || c.w <= 2 * pad || c.h <= 2 * pad)
+    return false;
+  e.pad = pad;
+  e.w = c.w;
+  e.h = c.h;
+  e.textW = c.w - 2 * pad;
+  e.textH = c.h - 2 * pad;
+  e.premultiplied = std::move(c.pixels);
+  e.soft = {nullptr, e.w, e.h, e.w, c.opaque, {c.ink[0], c.ink[1], c.ink[2], c.ink[3]}};
+  return true;
+}
+
+void TextCache::ToDisk(const std::string& source, const Entry& e) const {
+  CachedRaster c;
+  c.w = e.w;
+  c.h = e.h;
+  c.opaque = e.soft.opaque;
+  const soft::IRect& ink = e.soft.ink;
+  c.ink[0] = ink.x0, c.ink[1] = ink.y0, c.ink[2] = ink.x1, c.ink[3] = ink.y1;
+  c.pixels = e.premultiplied;
+  DiskTexts().Store(source, 1, 1, kPremultipliedText, c);
+}
+
 TextCache::Entry* TextCache::Render(const DrawText& t, float scale) {
   const KeyView key = TextureKey(t, scale);
   if (auto it = _textures.find(key); it != _textures.end()) {
@@ -214,6 +280,12 @@ TextCache::Entry* TextCache::Render(const DrawText& t, float scale) {
   e.lastUsed = _frame;
   TextLayout l;
   const int pad = OutlinePixels(t, scale);
+  const std::string source = _soft && DiskTexts().enabled() ? DiskSource(t, key) : std::string();
+  if (!source.empty() && FromDisk(source, pad, e)) {
+    Entry& stored = _textures.emplace(Own(key), std::move(e)).first->second;
+    stored.soft.pixels = stored.premultiplied.data();
+    return &stored;
+  }
   TTF_Font* fill = Font(t, TextPixels(t, scale), 0);
   TTF_Font* edge = pad > 0 ? Font(t, TextPixels(t, scale), pad) : nullptr;
   // Entries with no texture (empty or unrenderable text) are cached too, so a
@@ -250,6 +322,7 @@ TextCache::Entry* TextCache::Render(const DrawText& t, float scale) {
         const bool opaque = soft::Premultiply(static_cast<const uint32_t*>(canvas->pixels), canvas->pitch / 4,
                                               e.w, e.h, e.premultiplied, &e.soft.ink);
         e.soft = {nullptr, e.w, e.h, e.w, opaque, e.soft.ink};
+        if (!source.empty() && !e.premultiplied.empty()) ToDisk(source, e);
       } else {
         e.texture = SDL_CreateTextureFromSurface(_renderer, canvas);
         if (e.texture) {

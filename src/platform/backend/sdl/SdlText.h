@@ -112,11 +112,18 @@ class TextCache {
   const std::string* FontBytes(const std::string& file);
   bool Layout(const DrawText& t, float scale, TextLayout& out);
   Entry* Render(const DrawText& t, float scale);
+  // Soft texts are kept on disk beside the sprite rasters: a start then
+  // draws its texts without opening a font. `source`: what the pixels are made
+  // from (font digest, key fields, text, library versions).
+  std::string DiskSource(const DrawText& t, const KeyView& key);
+  bool FromDisk(const std::string& source, int pad, Entry& e) const;
+  void ToDisk(const std::string& source, const Entry& e) const;
 
   SDL_Renderer* _renderer;
   std::string _dir;
   bool _soft;
-  std::unordered_map<std::string, std::string> _fontFiles;  // file -> bytes ("" when unreadable)
+  std::unordered_map<std::string, std::string> _fontFiles;    // file -> bytes ("" when unreadable)
+  std::unordered_map<std::string, std::string> _fontDigests;  // file -> digest of its bytes
   std::set<std::string> _badFonts;
   std::list<FontEntry> _fonts;  // most recent first
   std::unordered_map<Key, Entry, KeyHash, KeyEq> _textures;
