@@ -1,8 +1,10 @@
 #include "platform/Tween.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/Object.h"
@@ -80,6 +82,12 @@ enum class Kind : uint8_t {
 };
 
 constexpr bool OnTransform(Kind k) { return k < Kind::Value; }
+constexpr int kKindCount = static_cast<int>(Kind::Call) + 1;
+constexpr int kEaseCount = static_cast<int>(Ease::OutBack) + 1;
+
+constexpr uint8_t StepOf(Kind kind, Ease ease) {
+  return static_cast<uint8_t>(static_cast<int>(kind) * kEaseCount + static_cast<int>(ease));
+}
 
 enum Flag : uint16_t {
   kAlive = 1 << 0,
@@ -106,7 +114,7 @@ struct alignas(64) TweenState {
   float invDuration = 0;  // spares a division per frame
   uint16_t flags = 0;
   Kind kind = Kind::Value;
-  Ease ease = Ease::Linear;
+  uint8_t step = StepOf(Kind::Value, Ease::Linear);  // kind and ease, see kSteps
   float from[4] = {};
   float to[4] = {};
   // The target as last resolved: its transform for the transform kinds, else
@@ -117,6 +125,8 @@ struct alignas(64) TweenState {
 };
 
 static_assert(sizeof(TweenState) == 64, "one cache line per tween in the walk");
+
+Ease EaseOf(const TweenState& s) { return static_cast<Ease>(s.step - static_cast<int>(s.kind) * kEaseCount); }
 
 // One tween: the line the walk reads, then the update callback (the next line,
 // read every frame by value tweens), then what only starts, ends and lookups read.
@@ -201,6 +211,7 @@ std::pair<TweenState*, Record*> NewTween(Kind kind, GameObject* target, float du
   TweenState& s = r->s;
   s = TweenState{};
   s.kind = kind;
+  s.step = StepOf(kind, Ease::Linear);
   s.duration = std::max(duration, 0.0f);
   s.invDuration = s.duration > 0 ? 1 / s.duration : 0;
   s.flags = kAlive;
@@ -272,58 +283,87 @@ void ReadStart(TweenState& s, void* target) {
 inline float Mix(float a, float b, float e) { return a * (1 - e) + b * e; }
 
 // `target` is the transform for the transform kinds.
-[[gnu::always_inline]] inline void Apply(Record& r, void* target, float e) {
+template <Kind K>
+[[gnu::always_inline]] inline void ApplyAs(Record& r, void* target, float e) {
   TweenState& s = r.s;
   auto at = [&](int k) { return Mix(s.from[k], s.to[k], e); };
   Transform* t = static_cast<Transform*>(target);
-  switch (s.kind) {
-    case Kind::Move:
-      t->SetPosition({at(0), at(1), at(2)});
-      break;
-    case Kind::MoveLocal:
-      t->SetLocalPosition({at(0), at(1), at(2)});
-      break;
-    case Kind::MoveX: {
-      Vec3 p = t->position();
-      p.x = Mix(s.from[0], s.to[0], e);
-      t->SetPosition(p);
-      break;
-    }
-    case Kind::MoveY: {
-      Vec3 p = t->position();
-      p.y = Mix(s.from[1], s.to[0], e);
-      t->SetPosition(p);
-      break;
-    }
-    case Kind::MoveLocalY: {
-      Vec3 p = t->localPosition();
-      p.y = Mix(s.from[1], s.to[0], e);
-      t->SetLocalPosition(p);
-      break;
-    }
-    case Kind::Anchored:
-      t->SetAnchoredPosition({at(0), at(1)});
-      break;
-    case Kind::Scale:
-      t->SetLocalScale({at(0), at(1), at(2)});
-      break;
-    case Kind::RotateZ:
-      t->SetLocalRotationZ(at(0));
-      break;
-    case Kind::Value:
-      if (s.flags & kHasUpdate) r.onUpdate(at(0));
-      return;
-    case Kind::Color:
-      if (s.flags & kHasColor) r.onColor(Color(at(0), at(1), at(2), at(3)));
-      if (!(s.flags & kAlive)) return;
-      break;
-    case Kind::Call:
-      break;
-    default:
-      __builtin_unreachable();  // kinds are set here only
+  if constexpr (K == Kind::Move) {
+    t->SetPosition({at(0), at(1), at(2)});
+  } else if constexpr (K == Kind::MoveLocal) {
+    t->SetLocalPosition({at(0), at(1), at(2)});
+  } else if constexpr (K == Kind::MoveX) {
+    Vec3 p = t->position();
+    p.x = Mix(s.from[0], s.to[0], e);
+    t->SetPosition(p);
+  } else if constexpr (K == Kind::MoveY) {
+    Vec3 p = t->position();
+    p.y = Mix(s.from[1], s.to[0], e);
+    t->SetPosition(p);
+  } else if constexpr (K == Kind::MoveLocalY) {
+    Vec3 p = t->localPosition();
+    p.y = Mix(s.from[1], s.to[0], e);
+    t->SetLocalPosition(p);
+  } else if constexpr (K == Kind::Anchored) {
+    t->SetAnchoredPosition({at(0), at(1)});
+  } else if constexpr (K == Kind::Scale) {
+    t->SetLocalScale({at(0), at(1), at(2)});
+  } else if constexpr (K == Kind::RotateZ) {
+    t->SetLocalRotationZ(at(0));
+  } else if constexpr (K == Kind::Value) {
+    if (s.flags & kHasUpdate) r.onUpdate(at(0));
+    return;
+  } else if constexpr (K == Kind::Color) {
+    if (s.flags & kHasColor) r.onColor(Color(at(0), at(1), at(2), at(3)));
+    if (!(s.flags & kAlive)) return;
   }
   if (s.flags & kHasUpdate) r.onUpdate(e);
 }
+
+void Apply(Record& r, void* target, float e) {
+  switch (r.s.kind) {
+    case Kind::Move:
+      return ApplyAs<Kind::Move>(r, target, e);
+    case Kind::MoveLocal:
+      return ApplyAs<Kind::MoveLocal>(r, target, e);
+    case Kind::MoveX:
+      return ApplyAs<Kind::MoveX>(r, target, e);
+    case Kind::MoveY:
+      return ApplyAs<Kind::MoveY>(r, target, e);
+    case Kind::MoveLocalY:
+      return ApplyAs<Kind::MoveLocalY>(r, target, e);
+    case Kind::Anchored:
+      return ApplyAs<Kind::Anchored>(r, target, e);
+    case Kind::Scale:
+      return ApplyAs<Kind::Scale>(r, target, e);
+    case Kind::RotateZ:
+      return ApplyAs<Kind::RotateZ>(r, target, e);
+    case Kind::Value:
+      return ApplyAs<Kind::Value>(r, target, e);
+    case Kind::Color:
+      return ApplyAs<Kind::Color>(r, target, e);
+    case Kind::Call:
+      return ApplyAs<Kind::Call>(r, target, e);
+  }
+}
+
+// The steady frame's ease and write, one function per kind and ease, so the
+// walk dispatches once on TweenState::step instead of switching twice.
+using StepFn = void (*)(Record&, float pos);
+
+template <int I>
+void StepAs(Record& r, float pos) {
+  constexpr Kind kKind = static_cast<Kind>(I / kEaseCount);
+  constexpr Ease kEase = static_cast<Ease>(I % kEaseCount);
+  ApplyAs<kKind>(r, r.s.resolved, EaseAt(kEase, pos));
+}
+
+template <int... I>
+constexpr std::array<StepFn, sizeof...(I)> MakeSteps(std::integer_sequence<int, I...>) {
+  return {&StepAs<I>...};
+}
+
+constexpr auto kSteps = MakeSteps(std::make_integer_sequence<int, kKindCount * kEaseCount>());
 
 // Every case: the delay, the start, the end of a pass, loops and completion.
 [[gnu::noinline]] void AdvanceFull(Record& r, float scaledDt, float realDt, uint64_t resolvedAt) {
@@ -365,7 +405,7 @@ inline float Mix(float a, float b, float e) { return a * (1 - e) + b * e; }
   }
   const float ratio = last ? 1.0f : std::min(s.elapsed * s.invDuration, 1.0f);
   const float pos = (s.flags & kBackward) ? 1 - ratio : ratio;
-  Apply(r, target, EaseAt<true>(s.ease, pos));
+  Apply(r, target, EaseAt<true>(EaseOf(s), pos));
   if (!last || !(s.flags & kAlive)) return;
   Drop(s);
   if (s.flags & kHasComplete) r.onComplete();
@@ -395,12 +435,7 @@ inline void Advance(Record& r, float scaledDt, float realDt, uint64_t resolvedAt
   s.elapsed = elapsed;
   const float ratio = std::min(elapsed * s.invDuration, 1.0f);
   const float pos = (f & kBackward) ? 1 - ratio : ratio;
-  const float e = EaseAt<true>(s.ease, pos);
-  if (s.kind == Kind::Value) {  // the commonest kind, spared the switch
-    if (f & kHasUpdate) r.onUpdate(Mix(s.from[0], s.to[0], e));
-    return;
-  }
-  Apply(r, s.resolved, e);
+  kSteps[s.step](r, pos);
 }
 
 // After objects were freed: every target read again before the walk. A
@@ -454,7 +489,7 @@ float Evaluate(Ease ease, float t) { return EaseAt(ease, t); }
 
 TweenHandle TweenHandle::SetEase(Ease ease) const {
   // An ease out of range eases linearly, as Evaluate does.
-  return Modify(_id, [&](Record& r) { r.s.ease = IsEase(ease) ? ease : Ease::Linear; });
+  return Modify(_id, [&](Record& r) { r.s.step = StepOf(r.s.kind, IsEase(ease) ? ease : Ease::Linear); });
 }
 
 TweenHandle TweenHandle::SetDelay(float seconds) const {
