@@ -1,5 +1,6 @@
 // Routine start and resume costs: the frame loop resumes every waiting routine
-// once per frame, so resume is the figure that scales with a busy battle.
+// once per frame, so resume is the figure that scales with a busy battle
+// (target: at most 4 ns per resume of a routine waiting a frame).
 #include <benchmark/benchmark.h>
 
 #include "platform/Engine.h"
