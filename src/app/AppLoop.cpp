@@ -129,9 +129,10 @@ bool AppLoop::Tick(float dt) {
   if (_source && _source->EndsRun() && _source->state() == InputSource::State::Finished) return false;
   // Headless, nobody looks at frames: draw only the one a screenshot needs.
   // Layout runs in LateUpdate, so skipping the draw changes nothing else.
+  // Without --screenshot-at the shot is of the last frame, drawn in End.
   if (_opts.headless) {
-    bool shotDue = !_opts.screenshot.empty() && !_screenshotDone &&
-                   Time::realTime + dt + 1e-9 >= _opts.screenshotAt.value_or(0);
+    bool shotDue = !_opts.screenshot.empty() && !_screenshotDone && _opts.screenshotAt &&
+                   Time::realTime + dt + 1e-9 >= *_opts.screenshotAt;
     Engine::render = shotDue ? _savedRender : nullptr;
   }
   Engine::Step(dt);
@@ -139,16 +140,9 @@ bool AppLoop::Tick(float dt) {
   AudioSystem::Update(dt);
   ++_frames;
   _saveNotice.Update();
-  if (!_opts.screenshot.empty() && !_screenshotDone) {
-    double at = _opts.screenshotAt.value_or(0);
-    if (Time::realTime + 1e-9 >= at) {
-      _screenshotDone = true;
-      if (!_backend.SaveScreenshot(_opts.screenshot))
-        _exitCode = 1;
-      else
-        Log::Info("Screenshot written to " + _opts.screenshot);
-    }
-  }
+  if (!_opts.screenshot.empty() && !_screenshotDone && _opts.screenshotAt &&
+      Time::realTime + 1e-9 >= *_opts.screenshotAt)
+    SaveShot();
   if (_trace) _trace->FlushFile();
   // Headless, the script is the player: its end (after the frame that saw
   // its last input) is the end of the run. A window hands over to the mouse.
@@ -167,8 +161,17 @@ int AppLoop::End() {
     _exitCode = 128 + sig;
   }
   if (!_opts.screenshot.empty() && !_screenshotDone) {
-    Log::Error("The run ended before the screenshot time; no screenshot written.");
-    if (_exitCode == 0) _exitCode = 1;
+    if (_opts.screenshotAt) {
+      Log::Error("The run ended before the screenshot time; no screenshot written.");
+      if (_exitCode == 0) _exitCode = 1;
+    } else if (_frames == 0) {
+      Log::Error("The run ended before its first frame; no screenshot written.");
+      if (_exitCode == 0) _exitCode = 1;
+    } else {
+      // Headless skipped drawing the last frame: draw the state it left.
+      if (_opts.headless && Engine::render) Engine::render();
+      SaveShot();
+    }
   }
   Finish();
   return _exitCode;
@@ -196,6 +199,15 @@ int AppLoop::Run() {
     }
   } while (Tick(dt));
   return End();
+}
+
+void AppLoop::SaveShot() {
+  _screenshotDone = true;
+  if (!_backend.SaveScreenshot(_opts.screenshot)) {
+    if (_exitCode == 0) _exitCode = 1;
+  } else {
+    Log::Info("Screenshot written to " + _opts.screenshot);
+  }
 }
 
 void AppLoop::Finish() {

@@ -47,6 +47,7 @@ class AppLoop {
  private:
   void PollInput();
   bool LimitReached() const;
+  void SaveShot();
   void Finish();
   const AppOptions& _opts;
   Backend& _backend;

@@ -179,10 +179,10 @@ int ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& messag
       ->check(Seconds(0, false, 1.0));
   auto* shotOpt =
       app.add_option("--screenshot", out.screenshot, "Save a PNG of the screen")->type_name("FILE");
-  auto* shotAtOpt =
-      app.add_option("--screenshot-at", screenshotAt, "Game time of the screenshot (default: the end)")
-          ->type_name("S")
-          ->check(Seconds(0, true, HUGE_VAL));
+  auto* shotAtOpt = app.add_option("--screenshot-at", screenshotAt,
+                                   "Game time of the screenshot (default: the last frame of the run)")
+                        ->type_name("S")
+                        ->check(Seconds(0, true, HUGE_VAL));
   shotAtOpt->needs(shotOpt);
   auto* windowOpt = app.add_option("--window", window, "Window size (default 540x960)")
                         ->type_name("WxH")
