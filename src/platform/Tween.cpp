@@ -85,8 +85,12 @@ constexpr bool OnTransform(Kind k) { return k < Kind::Value; }
 constexpr int kKindCount = static_cast<int>(Kind::Call) + 1;
 constexpr int kEaseCount = static_cast<int>(Ease::OutBack) + 1;
 
-constexpr uint8_t StepOf(Kind kind, Ease ease) {
-  return static_cast<uint8_t>(static_cast<int>(kind) * kEaseCount + static_cast<int>(ease));
+constexpr int kStepsPerUpdate = kKindCount * kEaseCount;
+
+// The steady frame's function (see kSteps): kind, ease and whether an update callback is set.
+constexpr uint8_t StepOf(Kind kind, Ease ease, bool update) {
+  return static_cast<uint8_t>(static_cast<int>(kind) * kEaseCount + static_cast<int>(ease) +
+                              (update ? kStepsPerUpdate : 0));
 }
 
 enum Flag : uint16_t {
@@ -114,7 +118,7 @@ struct alignas(64) TweenState {
   float invDuration = 0;  // spares a division per frame
   uint16_t flags = 0;
   Kind kind = Kind::Value;
-  uint8_t step = StepOf(Kind::Value, Ease::Linear);  // kind and ease, see kSteps
+  uint8_t step = StepOf(Kind::Value, Ease::Linear, false);
   float from[4] = {};
   float to[4] = {};
   // The target as last resolved: its transform for the transform kinds, else
@@ -126,7 +130,12 @@ struct alignas(64) TweenState {
 
 static_assert(sizeof(TweenState) == 64, "one cache line per tween in the walk");
 
-Ease EaseOf(const TweenState& s) { return static_cast<Ease>(s.step - static_cast<int>(s.kind) * kEaseCount); }
+Ease EaseOf(const TweenState& s) {
+  return static_cast<Ease>(s.step % kStepsPerUpdate - static_cast<int>(s.kind) * kEaseCount);
+}
+
+// After the ease or the update callback changed.
+void Restep(TweenState& s, Ease ease) { s.step = StepOf(s.kind, ease, s.flags & kHasUpdate); }
 
 // One tween: the line the walk reads, then the update callback (the next line,
 // read every frame by value tweens), then what only starts, ends and lookups read.
@@ -211,7 +220,7 @@ std::pair<TweenState*, Record*> NewTween(Kind kind, GameObject* target, float du
   TweenState& s = r->s;
   s = TweenState{};
   s.kind = kind;
-  s.step = StepOf(kind, Ease::Linear);
+  s.step = StepOf(kind, Ease::Linear, false);
   s.duration = std::max(duration, 0.0f);
   s.invDuration = s.duration > 0 ? 1 / s.duration : 0;
   s.flags = kAlive;
@@ -283,8 +292,10 @@ void ReadStart(TweenState& s, void* target) {
 inline float Mix(float a, float b, float e) { return a * (1 - e) + b * e; }
 
 // `target` is the transform for the transform kinds.
-template <Kind K>
+// kUpdate: -1 when the update callback's flag is to be read, else whether it is set.
+template <Kind K, int kUpdate = -1>
 [[gnu::always_inline]] inline void ApplyAs(Record& r, void* target, float e) {
+  auto updates = [&] { return kUpdate < 0 ? (r.s.flags & kHasUpdate) != 0 : kUpdate == 1; };
   TweenState& s = r.s;
   auto at = [&](int k) { return Mix(s.from[k], s.to[k], e); };
   Transform* t = static_cast<Transform*>(target);
@@ -311,13 +322,13 @@ template <Kind K>
   } else if constexpr (K == Kind::RotateZ) {
     t->SetLocalRotationZ(at(0));
   } else if constexpr (K == Kind::Value) {
-    if (s.flags & kHasUpdate) r.onUpdate(at(0));
+    if (updates()) r.onUpdate(at(0));
     return;
   } else if constexpr (K == Kind::Color) {
     if (s.flags & kHasColor) r.onColor(Color(at(0), at(1), at(2), at(3)));
     if (!(s.flags & kAlive)) return;
   }
-  if (s.flags & kHasUpdate) r.onUpdate(e);
+  if (updates()) r.onUpdate(e);
 }
 
 void Apply(Record& r, void* target, float e) {
@@ -353,9 +364,9 @@ using StepFn = void (*)(Record&, float pos);
 
 template <int I>
 void StepAs(Record& r, float pos) {
-  constexpr Kind kKind = static_cast<Kind>(I / kEaseCount);
+  constexpr Kind kKind = static_cast<Kind>(I % kStepsPerUpdate / kEaseCount);
   constexpr Ease kEase = static_cast<Ease>(I % kEaseCount);
-  ApplyAs<kKind>(r, r.s.resolved, EaseAt(kEase, pos));
+  ApplyAs<kKind, (I >= kStepsPerUpdate)>(r, r.s.resolved, EaseAt(kEase, pos));
 }
 
 template <int... I>
@@ -363,7 +374,7 @@ constexpr std::array<StepFn, sizeof...(I)> MakeSteps(std::integer_sequence<int, 
   return {&StepAs<I>...};
 }
 
-constexpr auto kSteps = MakeSteps(std::make_integer_sequence<int, kKindCount * kEaseCount>());
+constexpr auto kSteps = MakeSteps(std::make_integer_sequence<int, 2 * kStepsPerUpdate>());
 
 // Every case: the delay, the start, the end of a pass, loops and completion.
 [[gnu::noinline]] void AdvanceFull(Record& r, float scaledDt, float realDt, uint64_t resolvedAt) {
@@ -489,7 +500,7 @@ float Evaluate(Ease ease, float t) { return EaseAt(ease, t); }
 
 TweenHandle TweenHandle::SetEase(Ease ease) const {
   // An ease out of range eases linearly, as Evaluate does.
-  return Modify(_id, [&](Record& r) { r.s.step = StepOf(r.s.kind, IsEase(ease) ? ease : Ease::Linear); });
+  return Modify(_id, [&](Record& r) { Restep(r.s, IsEase(ease) ? ease : Ease::Linear); });
 }
 
 TweenHandle TweenHandle::SetDelay(float seconds) const {
@@ -521,6 +532,7 @@ TweenHandle TweenHandle::OnStart(TweenCallback fn) const {
 TweenHandle TweenHandle::OnUpdate(TweenFloatCallback fn) const {
   return Modify(_id, [&](Record& r) {
     r.s.flags = static_cast<uint16_t>(fn ? (r.s.flags | kHasUpdate) : (r.s.flags & ~kHasUpdate));
+    Restep(r.s, EaseOf(r.s));
     r.onUpdate = std::move(fn);
   });
 }
@@ -566,6 +578,7 @@ TweenHandle Tweens::Value(GameObject* target, float from, float to, float durati
   s->to[0] = to;
   if (onUpdate) {
     s->flags |= kHasUpdate;
+    Restep(*s, Ease::Linear);
     r->onUpdate = std::move(onUpdate);
   }
   return TweenHandle(r->id);
