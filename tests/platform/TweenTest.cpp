@@ -150,6 +150,29 @@ TEST_F(TweenTest, SingleAxisMovesLeaveTheOtherAxesToOthers) {
   EXPECT_FLOAT_EQ(t->position().y, -10);
 }
 
+TEST_F(TweenTest, EaseAndUpdateCallbackHoldInEitherOrderAndMayChangeMidway) {
+  Transform* a = CreateGameObject("a")->transform();
+  Transform* b = CreateGameObject("b")->transform();
+  std::vector<float> seenA, seenB;
+  Tweens::MoveX(a, 1, 1).SetEase(Ease::InQuad).OnUpdate([&](float e) { seenA.push_back(e); });
+  const TweenHandle hb =
+      Tweens::MoveX(b, 1, 1).OnUpdate([&](float e) { seenB.push_back(e); }).SetEase(Ease::InQuad);
+  Frames(30);
+  ASSERT_EQ(seenA.size(), 30u);
+  ASSERT_EQ(seenB.size(), 30u);
+  for (Transform* t : {a, b}) EXPECT_NEAR(t->position().x, Evaluate(Ease::InQuad, 0.5f), 1e-4f);
+  EXPECT_FLOAT_EQ(seenA.back(), a->position().x);
+  hb.OnUpdate(nullptr).SetEase(Ease::Linear);
+  Frames(15);
+  EXPECT_EQ(seenB.size(), 30u) << "no update once the callback is taken away";
+  EXPECT_NEAR(b->position().x, 0.75f, 1e-4f);
+  hb.OnUpdate([&](float e) { seenB.push_back(e); });
+  Frames(15);
+  EXPECT_EQ(seenB.size(), 45u);
+  EXPECT_FLOAT_EQ(a->position().x, 1);
+  EXPECT_FLOAT_EQ(b->position().x, 1);
+}
+
 TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
   Transform* t = CreateGameObject("o")->transform();
   int starts = 0;
