@@ -101,6 +101,17 @@ bool AppLoop::LimitReached() const {
   return false;
 }
 
+bool AppLoop::EndsAfterThisFrame(float dt) const {
+  if (Engine::quitRequested()) return true;
+  if (_opts.frames && _frames + 1 >= *_opts.frames) return true;
+  const double next = Time::realTime + dt;
+  if (_opts.seconds && next + 1e-9 >= *_opts.seconds) return true;
+  if (_opts.headless && !_opts.frames && !_opts.seconds && !_source && next >= kDefaultHeadlessSeconds)
+    return true;
+  return _source && (_opts.headless || _source->EndsRun()) &&
+         _source->state() == InputSource::State::Finished;
+}
+
 float AppLoop::ClampWallDelta(float seconds) {
   if (seconds > 0.1f) return 0.1f;
   if (seconds <= 0) return 1e-4f;
@@ -127,22 +138,19 @@ bool AppLoop::Tick(float dt) {
   }
   // A replay is done once every recorded frame played.
   if (_source && _source->EndsRun() && _source->state() == InputSource::State::Finished) return false;
+  // Without --screenshot-at the shot is of the run's last frame.
+  const bool wantShot = !_opts.screenshot.empty() && !_screenshotDone;
+  const bool shotDue = wantShot && (_opts.screenshotAt ? Time::realTime + dt + 1e-9 >= *_opts.screenshotAt
+                                                       : EndsAfterThisFrame(dt));
   // Headless, nobody looks at frames: draw only the one a screenshot needs.
   // Layout runs in LateUpdate, so skipping the draw changes nothing else.
-  // Without --screenshot-at the shot is of the last frame, drawn in End.
-  if (_opts.headless) {
-    bool shotDue = !_opts.screenshot.empty() && !_screenshotDone && _opts.screenshotAt &&
-                   Time::realTime + dt + 1e-9 >= *_opts.screenshotAt;
-    Engine::render = shotDue ? _savedRender : nullptr;
-  }
+  if (_opts.headless) Engine::render = shotDue ? _savedRender : nullptr;
   Engine::Step(dt);
   if (_opts.selfCheck) _selfCheck.Run();
   AudioSystem::Update(dt);
   ++_frames;
   _saveNotice.Update();
-  if (!_opts.screenshot.empty() && !_screenshotDone && _opts.screenshotAt &&
-      Time::realTime + 1e-9 >= *_opts.screenshotAt)
-    SaveShot();
+  if (shotDue) SaveShot();
   if (_trace) _trace->FlushFile();
   // Headless, the script is the player: its end (after the frame that saw
   // its last input) is the end of the run. A window hands over to the mouse.
@@ -168,7 +176,8 @@ int AppLoop::End() {
       Log::Error("The run ended before its first frame; no screenshot written.");
       if (_exitCode == 0) _exitCode = 1;
     } else {
-      // Headless skipped drawing the last frame: draw the state it left.
+      // An end no rule foretold (a signal, a failed script, the game's own
+      // quit): headless, the last frame was not drawn, so draw what it left.
       if (_opts.headless && Engine::render) Engine::render();
       SaveShot();
     }

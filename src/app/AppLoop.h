@@ -47,6 +47,9 @@ class AppLoop {
  private:
   void PollInput();
   bool LimitReached() const;
+  // Whether a rule known now (a limit, a quit, the script's end) stops the
+  // run after the frame about to step.
+  bool EndsAfterThisFrame(float dt) const;
   void SaveShot();
   void Finish();
   const AppOptions& _opts;

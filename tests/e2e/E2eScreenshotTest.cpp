@@ -22,15 +22,16 @@ struct Shot {
   std::string png;
 };
 
-Shot LoadingShot(const std::string& args, const std::string& tag) {
+Shot RunShot(const std::string& scene, const std::string& args, const std::string& tag) {
   const fs::path dir =
       fs::temp_directory_path() / ("gridkeep-shot-" + tag + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path png = dir / "shot.png";
   const std::string cmd = "SDL_AUDIODRIVER=dummy " + Quote(fs::path(GRIDKEEP_BINARY_DIR) / "gridkeep") +
-                          " --headless --seed 1 --data-dir " + Quote(dir) + " --scene Loading --screenshot " +
-                          Quote(png) + " " + args + " > " + Quote(dir / "out.txt") + " 2>&1";
+                          " --headless --seed 1 --data-dir " + Quote(dir) + " --scene " + scene +
+                          " --screenshot " + Quote(png) + " " + args + " > " + Quote(dir / "out.txt") +
+                          " 2>&1";
   const int status = std::system(cmd.c_str());
   Shot s;
   s.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -42,9 +43,9 @@ Shot LoadingShot(const std::string& args, const std::string& tag) {
 
 TEST(E2eScreenshot, WithoutATimeTheShotIsTheLastFrameOfTheRun) {
   // The loading bar moves every frame, so each moment draws its own picture.
-  const Shot last = LoadingShot("--seconds 1.6", "last");
-  const Shot at = LoadingShot("--seconds 1.6 --screenshot-at 1.6", "at");
-  const Shot first = LoadingShot("--seconds 1.6 --screenshot-at 0", "first");
+  const Shot last = RunShot("Loading", "--seconds 1.6", "last");
+  const Shot at = RunShot("Loading", "--seconds 1.6 --screenshot-at 1.6", "at");
+  const Shot first = RunShot("Loading", "--seconds 1.6 --screenshot-at 0", "first");
   ASSERT_EQ(last.exitCode, 0);
   ASSERT_EQ(at.exitCode, 0);
   ASSERT_EQ(first.exitCode, 0);
@@ -52,9 +53,14 @@ TEST(E2eScreenshot, WithoutATimeTheShotIsTheLastFrameOfTheRun) {
   EXPECT_TRUE(last.png == at.png) << "the last frame is the one at 1.6 s";
   EXPECT_FALSE(last.png == first.png) << "not the first frame";
   // A time the run never reaches writes nothing and says so in the exit code.
-  const Shot late = LoadingShot("--seconds 0.5 --screenshot-at 1", "late");
+  const Shot late = RunShot("Loading", "--seconds 0.5 --screenshot-at 1", "late");
   EXPECT_EQ(late.exitCode, 1);
   EXPECT_TRUE(late.png.empty());
+  // Startup's one frame loads the next scene: the shot is the splash as
+  // shown, not the next scene before its first frame.
+  const Shot splash = RunShot("Startup", "--frames 1", "splash");
+  ASSERT_EQ(splash.exitCode, 0);
+  EXPECT_TRUE(splash.png == RunShot("Startup", "--frames 1 --screenshot-at 0", "splash0").png);
 }
 
 }  // namespace
