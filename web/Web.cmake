@@ -11,7 +11,8 @@ foreach(lib nlohmann fmt CLI stb)
   file(COPY /usr/include/${lib} DESTINATION ${WEB_SYSINC})
 endforeach()
 
-set(WEB_SOURCES ${PLATFORM_SOURCES} ${GAME_SOURCES} ${APP_SOURCES} src/app/main.cpp)
+# PageHooks: what the page's tests ask the game.
+set(WEB_SOURCES ${PLATFORM_SOURCES} ${GAME_SOURCES} ${APP_SOURCES} src/app/main.cpp web/PageHooks.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/backend/sdl/.*")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/SqliteSettingsStore\\.cpp$")
 list(FILTER WEB_SOURCES EXCLUDE REGEX ".*/app/Balance\\.cpp$")  # runs processes of the program
@@ -33,17 +34,19 @@ target_link_options(gridkeep PRIVATE ${WEB_FLAGS}
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -sEXIT_RUNTIME=0
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain
+  -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall
   -sINVOKE_RUN=0
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content")
 set_target_properties(gridkeep PROPERTIES SUFFIX ".js")
 # The page: copied beside the program.
 file(GLOB WEB_PAGE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.html ${CMAKE_SOURCE_DIR}/web/*.js
   ${CMAKE_SOURCE_DIR}/web/*.webmanifest ${CMAKE_SOURCE_DIR}/web/*.png ${CMAKE_SOURCE_DIR}/web/*.svg)
-add_custom_command(TARGET gridkeep POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PAGE} $<TARGET_FILE_DIR:gridkeep>
-  # The home-screen icon is the samurai's portrait.
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/content/sprites/heroes/samurai.svg $<TARGET_FILE_DIR:gridkeep>/icon.svg)
+# A target of its own, run at every build: a page edited alone is copied too.
+add_custom_target(gridkeep_page ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE} $<TARGET_FILE_DIR:gridkeep>
+  # The home-screen icon is the samurai's portrait (tools/web.sh adds its PNG sizes).
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/content/sprites/heroes/samurai.svg
+          $<TARGET_FILE_DIR:gridkeep>/icon.svg)
 
 # The browser's settings store under node, with a stand-in localStorage (tests/web/store.test.mjs).
 add_executable(gridkeep_store_check tests/web/StoreCheck.cpp src/platform/backend/web/WebSettingsStore.cpp
