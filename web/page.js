@@ -222,6 +222,14 @@
       audioPaused = paused;
       if (audio) paused ? audio.suspend() : audio.resume();
     },
+    // Tests: the frame's logical size, the space of gkFind's pixels.
+    gkFrameSize: () => [logicalW, logicalH],
+    // Tests: where the object at a script path shows, in frame pixels from
+    // the top-left ({name, cx, cy, x, y, w, h, children}), or null.
+    gkFind: (path) => {
+      const json = Module.ccall('gk_find', 'string', ['string'], [path]);
+      return json ? JSON.parse(json) : null;
+    },
     // Tests: the trace of a run started with ?trace=1.
     gkReadTrace: () => {
       try {

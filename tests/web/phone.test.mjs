@@ -14,15 +14,10 @@ const here = dirname(fileURLToPath(import.meta.url));
 const repo = join(here, '..', '..');
 const site = process.env.GRIDKEEP_WEB_DIR || join(repo, 'build-web');
 const shots = process.env.GRIDKEEP_WEB_SHOTS || join(site, 'test-shots');
-// Logical frame positions (540 x 960) of what the player touches, with seed 1.
-const at = {
-  // A finger takes a piece by one of its blocks: the top one, the left one, the only one.
-  spawn: [[97, 765], [237, 790], [442, 790]],
-  cell: (col, row) => [120 + 75 * col, 428 + 75 * row],
-  fight: [445, 897],
-  option0: [115, 520],
-  continue: [167, 650],
-};
+// What the player touches, by the object paths input scripts use: the
+// pieces by their origin block (where the piece is) onto named cells, so a
+// change of layout moves the taps with it.
+const placement = [['Tray 0/Spawn 0', 'Cell 2 0'], ['Tray 1/Spawn 1', 'Cell 0 1'], ['Tray 2/Spawn 2', 'Cell 3 3']];
 
 async function serve() {
   const server = fork(join(repo, 'tools', 'web-serve.mjs'), [site, '0', '127.0.0.1'], {stdio: 'ignore'});
@@ -53,6 +48,27 @@ async function waitFor(page, what, match, timeoutMs, nth = 1) {
   }
 }
 
+// Where the object at `path` shows (page.js gkFind: frame pixels), once it
+// is on screen and has held still for a few frames: boards rise and cards
+// deal in.
+async function settled(page, path, timeoutMs = 10000) {
+  const end = Date.now() + timeoutMs;
+  let last = null, still = 0;
+  for (;;) {
+    const now = await page.evaluate((p) => Module.gkFind(p), path);
+    const [fw, fh] = await page.evaluate(() => Module.gkFrameSize());
+    const shown = now && now.cx >= 0 && now.cy >= 0 && now.cx <= fw && now.cy <= fh;
+    // The centre only: a button that pulses never holds its size.
+    const same = shown && last && Math.hypot(now.cx - last.cx, now.cy - last.cy) < 0.5;
+    still = same ? still + 1 : 0;
+    if (still >= 3) return now;
+    if (Date.now() > end)
+      throw new Error(`${path} ${shown ? 'never held still' : 'is not on screen'}: ${JSON.stringify(now)}`);
+    last = now;
+    await page.waitForTimeout(80);
+  }
+}
+
 const panel = (path, shown) => (e) => e.ev === 'panel' && e.path.endsWith(path) && e.shown === shown;
 
 test('a battle and the lobby by touch in a phone browser, progress kept across a reload', async () => {
@@ -72,9 +88,13 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
     page.on('pageerror', (e) => errors.push(e.message));
     const cdp = await context.newCDPSession(page);
 
-    // Logical frame position to the page's CSS pixels.
-    let box;
-    const point = ([x, y]) => ({x: box.x + (x / 540) * box.width, y: box.y + (y / 960) * box.height});
+    // Frame pixels to the page's CSS pixels.
+    let box, frame;
+    const point = ([x, y]) => ({x: box.x + (x / frame[0]) * box.width, y: box.y + (y / frame[1]) * box.height});
+    const at = async (path) => {
+      const o = await settled(page, path);
+      return [o.cx, o.cy];
+    };
     const touch = async (type, p) =>
       cdp.send('Input.dispatchTouchEvent', {type, touchPoints: type === 'touchEnd' ? [] : [{...point(p), id: 1}]});
     const tap = async (p) => {
@@ -101,24 +121,54 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
         const r = Module.canvas.getBoundingClientRect();
         return {x: r.left, y: r.top, width: r.width, height: r.height};
       });
+      frame = await page.evaluate(() => Module.gkFrameSize());
     };
 
     // The first run: no scene named, the game starts where a new player starts.
     await open('?seed=1&trace=1&mute=1');
     // Portrait, the frame's shape, the full width, crisp: the canvas holds device pixels.
-    assert.ok(Math.abs(box.width / box.height - 540 / 960) < 0.01 && box.width === 390, JSON.stringify(box));
+    assert.ok(Math.abs(box.width / box.height - frame[0] / frame[1]) < 0.01 && box.width === 390, JSON.stringify(box));
     const px = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     assert.ok(px[0] >= 2 * 390, 'canvas of ' + px + ' device pixels');
     assert.equal(await page.evaluate(() => document.scrollingElement.scrollHeight <= innerHeight), true);
 
+    // The install icons: each PNG of the manifest and the apple-touch-icon loads at its stated size,
+    // opaque (a launcher fills a transparent corner with black).
+    const icons = await page.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+      const list = manifest.icons.filter((i) => i.type === 'image/png')
+                       .map((i) => ({src: new URL(i.src, document.baseURI).href, sizes: i.sizes}));
+      const apple = document.querySelector('link[rel=apple-touch-icon]');
+      list.push({src: apple.href, sizes: apple.getAttribute('sizes')});
+      return Promise.all(list.map(async (i) => {
+        const img = new Image();
+        img.src = i.src;
+        await img.decode();
+        const c = new OffscreenCanvas(img.naturalWidth, img.naturalHeight).getContext('2d');
+        c.drawImage(img, 0, 0);
+        const corner = c.getImageData(0, 0, 1, 1).data[3];
+        return {...i, got: img.naturalWidth + 'x' + img.naturalHeight, corner};
+      }));
+    });
+    assert.deepEqual(icons.map((i) => i.sizes).sort(), ['180x180', '192x192', '512x512'], JSON.stringify(icons));
+    for (const i of icons) assert.ok(i.got === i.sizes && i.corner === 255, JSON.stringify(i));
+
     const battle = (e) => e.ev === 'scene' && (e.name === 'Game' || e.name === 'Tutorial');
     await waitFor(page, 'the first battle', battle, 10000);
-    await page.waitForTimeout(2000);  // the board rises
-    await drag(at.spawn[0], at.cell(2, 0));
-    await drag(at.spawn[1], at.cell(0, 1));
-    await drag(at.spawn[2], at.cell(3, 3));
+    for (const [spawn, cell] of placement) {
+      const tray = await settled(page, spawn);
+      assert.equal(tray.children.length, 1, `one piece in ${spawn}: ${JSON.stringify(tray)}`);
+      await drag(await at(`${spawn}/${tray.children[0].name}`), await at(cell));
+    }
+    // Each piece now hangs from the cell it was dropped on.
+    const placed = await settled(page, 'Board/PlacedWeapons');
+    for (const [, cell] of placement) {
+      const c = await settled(page, cell);
+      assert.ok(placed.children.some((p) => Math.hypot(p.cx - c.cx, p.cy - c.cy) < 1),
+                `a piece on ${cell}: ${JSON.stringify(placed.children)}`);
+    }
     await page.screenshot({path: join(shots, 'weapon-phase.png')});
-    await tap(at.fight);
+    await tap(await at('WeaponPanel/FightButton'));
     // Enemies die: their coins are stored as the run's gold.
     await waitFor(page, 'a coin from a dead enemy', (e) => e.ev === 'store' && e.key === 'gold' && e.value > 0,
                   20000);
@@ -127,19 +177,18 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
     // Two upgrade boards between the three waves: pick the first option, fight on.
     for (let wave = 1; wave <= 2; ++wave) {
       await waitFor(page, `the upgrade board after wave ${wave}`, panel('RoguelikeBoard', true), 40000, wave);
-      await page.waitForTimeout(1500);  // the cards deal in
+      const option = await at('RoguelikeBoard/Options/Option 0');
       await page.screenshot({path: join(shots, `upgrade-${wave}.png`)});
-      await tap(at.option0);
+      await tap(option);
       await waitFor(page, 'the upgrade board to close', panel('RoguelikeBoard', false), 10000, wave + 1);
-      await page.waitForTimeout(1000);  // the grid rises
-      await tap(at.fight);
+      await tap(await at('WeaponPanel/FightButton'));
     }
     const end = await waitFor(page, 'the end of the battle',
                               (e) => panel('WinBoard', true)(e) || panel('LoseBoard', true)(e), 60000);
-    await page.waitForTimeout(1500);
+    await settled(page, end.path + '/Panel');
     await page.screenshot({path: join(shots, 'end-board.png')});
     assert.ok(end.path.endsWith('WinBoard'), 'the battle was lost: the placement no longer wins it (see end-board.png)');
-    await tap(at.continue);
+    await tap(await at('WinBoard/ContinueButton'));
     await waitFor(page, 'the lobby', (e) => e.ev === 'scene' && e.name === 'Lobby', 10000);
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('gridkeep.settings')));
     assert.ok(stored.goldMain && stored.goldMain.type === 'int' && stored.goldMain.value > 0, JSON.stringify(stored));
