@@ -139,8 +139,13 @@ void ReadBalanceTrace(std::string_view text, BalanceRun& out) {
       const std::string value = e.value("text", "");
       if (EndsWith(path, "HealthText")) out.healthLeft = LeadingNumber(value, out.healthLeft);
       if (EndsWith(path, "WaveText")) out.wavesReached = LeadingNumber(value, out.wavesReached);
-    } else if (ev == "log" && e.value("text", "").find("Player picked option") != std::string::npos) {
-      ++out.picks;
+    } else if (ev == "log") {
+      const std::string said = e.value("text", "");
+      if (said.find("Player picked option") != std::string::npos) ++out.picks;
+      // "[HeroPicker] Wizard joins the battle."
+      constexpr std::string_view kJoin = "[HeroPicker] ";
+      if (said.starts_with(kJoin) && said.ends_with(" joins the battle."))
+        out.hero = said.substr(kJoin.size(), said.find(' ', kJoin.size()) - kJoin.size());
     }
   }
   if (!out.finished) out.duration = lastT;
@@ -175,10 +180,10 @@ std::vector<BalanceRow> SummariseBalance(const std::vector<BalanceRun>& runs) {
 
 std::string BalanceCsv(const std::vector<BalanceRun>& runs) {
   std::string out =
-      "level,seed,skill,won,duration,gold_earned,health_left,waves_reached,picks,finished,exit_code\n";
+      "level,seed,skill,won,duration,gold_earned,health_left,waves_reached,picks,hero,finished,exit_code\n";
   for (const BalanceRun& r : runs)
-    out += fmt::format("{},{},{},{},{:.3f},{},{},{},{},{},{}\n", r.level, r.seed, SkillText(r.skill),
-                       r.won ? 1 : 0, r.duration, r.goldEarned, r.healthLeft, r.wavesReached, r.picks,
+    out += fmt::format("{},{},{},{},{:.3f},{},{},{},{},{},{},{}\n", r.level, r.seed, SkillText(r.skill),
+                       r.won ? 1 : 0, r.duration, r.goldEarned, r.healthLeft, r.wavesReached, r.picks, r.hero,
                        r.finished ? 1 : 0, r.exitCode);
   return out;
 }

@@ -22,6 +22,7 @@ struct BalanceRun {
   int healthLeft = 0;
   int wavesReached = 0;
   int picks = 0;
+  std::string hero;  // the hero picked on the roguelike board; empty for none
 };
 
 // What one run's trace says about it (the run's level, seed and skill are

@@ -151,7 +151,12 @@ std::optional<int> CoverAt(const AutoPlayer::Board& b, const AutoPlayer::Piece& 
 }  // namespace
 
 AutoPlayer::AutoPlayer(uint64_t seed, double skill, int levels)
-    : _rng(seed ^ 0x9e3779b97f4a7c15ull), _skill(std::clamp(skill, 0.0, 1.0)), _levels(std::max(1, levels)) {}
+    : _rng(seed ^ 0x9e3779b97f4a7c15ull), _skill(std::clamp(skill, 0.0, 1.0)), _levels(std::max(1, levels)) {
+  // A player has a favourite hero; which one is the seed's, from a stream of
+  // its own so the rest of the bot's choices stay as they were.
+  std::mt19937_64 taste(seed ^ 0x5851f42d4c957f2dull);
+  _favouriteHero = std::uniform_int_distribution<size_t>(0, kHeroCount - 1)(taste);
+}
 
 bool AutoPlayer::Careful() {
   // Even a weak player gets some choices right.
@@ -184,7 +189,8 @@ void AutoPlayer::Observe(const TraceEvent& e) {
     // A new battle: nothing tried in it yet.
     _tried.clear();
     _rerolls = 0;
-    _endHandled = false;
+    _endPressedAt.reset();
+    _endPresses = 0;
     _settlingPath.clear();
     _levelStart.reset();
     _fightRefusedOn.clear();
@@ -242,6 +248,9 @@ void AutoPlayer::Decide(double now) {
     PlayBoardEnd(lose, false, now);
     return;
   }
+  // The board went (without a scene load): the next one is a new board.
+  _endPressedAt.reset();
+  _endPresses = 0;
   if (GameObject* rogue = FindObjectByPath("HUD/RoguelikeBoard")) {
     PlayRoguelike(rogue, now);
     return;
@@ -261,7 +270,15 @@ void AutoPlayer::Decide(double now) {
 }
 
 bool AutoPlayer::PlayBoardEnd(GameObject* board, bool won, double now) {
-  if (_endHandled) return false;
+  // A press that did nothing (it landed while something covered the button)
+  // is tried again; a board that never answers fails the run instead of
+  // holding it.
+  if (_endPressedAt && now - *_endPressedAt + 1e-9 < kEndRetrySeconds) return false;
+  if (_endPresses >= kEndPresses) {
+    Fail("the " + std::string(won ? "win" : "lose") + " board's button did nothing after " +
+         std::to_string(kEndPresses) + " presses");
+    return false;
+  }
   GameObject* button = nullptr;
   std::vector<GameObject*> buttons;
   CollectButtons(board, buttons);
@@ -271,13 +288,15 @@ bool AutoPlayer::PlayBoardEnd(GameObject* board, bool won, double now) {
   }
   if (!button) button = Child(board, "RestartButton");
   if (!button || !Settled(button, now)) return false;
-  _lastProgress = now;
-  ++_boardsSeen;
-  if (_boardsSeen >= _levels) {
-    _state = State::Finished;
-    return true;
+  if (!_endPressedAt) {
+    _lastProgress = now;
+    if (++_boardsSeen >= _levels) {
+      _state = State::Finished;
+      return true;
+    }
   }
-  _endHandled = true;
+  _endPressedAt = now;
+  ++_endPresses;
   Click(ScreenCentreOf(*button));
   return true;
 }
@@ -288,9 +307,10 @@ bool AutoPlayer::PlayRoguelike(GameObject* board, double now) {
   if (picks.empty()) CollectButtons(board, picks);
   if (picks.empty() || !Settled(picks.front(), now)) return false;
   // A hero comes first: the board offers one only until one fights. The
-  // careful pick is the first on screen (the heroes are not compared).
+  // careful pick is the favourite (the heroes are not compared), so over
+  // many seeds every hero gets played.
   if (!heroes.empty()) {
-    GameObject* hero = Careful() ? heroes.front()
+    GameObject* hero = Careful() ? heroes[_favouriteHero % heroes.size()]
                                  : heroes[std::uniform_int_distribution<size_t>(0, heroes.size() - 1)(_rng)];
     _lastProgress = now;
     Click(ScreenCentreOf(*hero));

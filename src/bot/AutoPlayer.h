@@ -37,6 +37,10 @@ class AutoPlayer : public InputSource {
   static constexpr double kStuckSeconds = 600;
   // No level lasts this long; one that does is a game that never ends.
   static constexpr double kLevelSeconds = 1200;
+  // An end board still up this long after its button was pressed is pressed
+  // again, up to kEndPresses times in all.
+  static constexpr double kEndRetrySeconds = 3;
+  static constexpr int kEndPresses = 5;
 
   // A board cell (x to the right, y rows down), or an offset between two.
   struct Spot {
@@ -82,7 +86,10 @@ class AutoPlayer : public InputSource {
   bool Settled(GameObject* g, double now);
   void Fail(const std::string& fault);
 
+  static constexpr size_t kHeroCount = 3;  // the roguelike board's heroes
+
   std::mt19937_64 _rng;
+  size_t _favouriteHero = 0;  // by place on the board, left to right
   double _skill;
   int _levels;
   int _boardsSeen = 0;
@@ -101,7 +108,8 @@ class AutoPlayer : public InputSource {
   // not tried again).
   std::set<std::string> _tried;
   int _rerolls = 0;
-  bool _endHandled = false;
+  std::optional<double> _endPressedAt;  // the end board's last press, while it shows
+  int _endPresses = 0;
   std::string _fightRefusedOn;        // the board FIGHT was last pressed on
   std::optional<double> _levelStart;  // empty until the first frame of a level
 };

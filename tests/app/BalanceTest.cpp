@@ -23,6 +23,7 @@ TEST(BalanceTest, ARunIsReadFromItsTrace) {
 {"t":0.016667,"f":1,"ev":"text","path":"HUD/WaveText","text":"Wave 1/3"}
 {"t":5.0,"f":300,"ev":"store","key":"gold","type":"int","value":12}
 {"t":6.0,"f":360,"ev":"store","key":"gold","type":"int","value":7}
+{"t":9.4,"f":564,"ev":"log","level":"info","text":"[HeroPicker] Samurai joins the battle."}
 {"t":9.5,"f":570,"ev":"log","level":"info","text":"RoguelikeManager: Player picked option 1 of type ReduceCooldown."}
 {"t":11.0,"f":660,"ev":"text","path":"HUD/WaveText","text":"Wave 2/3"}
 {"t":12.0,"f":720,"ev":"text","path":"TetrisCanvas/WeaponPanel/FortressWall/HealthPill/HealthText","text":"70"}
@@ -41,6 +42,7 @@ not json
   EXPECT_EQ(r.healthLeft, 70);
   EXPECT_EQ(r.wavesReached, 2);
   EXPECT_EQ(r.picks, 1);
+  EXPECT_EQ(r.hero, "Samurai");
 
   BalanceRun cut;
   ReadBalanceTrace(R"({"t":3.5,"f":210,"ev":"text","path":"HUD/WaveText","text":"Wave 1/3"})", cut);
@@ -115,8 +117,9 @@ TEST(BalanceTest, ASmallBalanceRunWritesTheCsvThePlotAndTheTable) {
   std::ifstream csv(out / "balance.csv");
   std::string line;
   std::getline(csv, line);
-  EXPECT_EQ(line,
-            "level,seed,skill,won,duration,gold_earned,health_left,waves_reached,picks,finished,exit_code");
+  EXPECT_EQ(
+      line,
+      "level,seed,skill,won,duration,gold_earned,health_left,waves_reached,picks,hero,finished,exit_code");
   int rows = 0;
   while (std::getline(csv, line)) {
     ++rows;
