@@ -164,7 +164,9 @@ int AppLoop::End() {
   _begun = false;
   Engine::pollInput = nullptr;
   Engine::render = _savedRender;
-  if (const int sig = StopSignal()) {
+  int sig = StopSignal();
+  if (!sig && _source) sig = _source->EndSignal();
+  if (sig) {
     Log::Info("Stopped by signal " + std::to_string(sig) + ".");
     _exitCode = 128 + sig;
   }
@@ -220,7 +222,7 @@ void AppLoop::SaveShot() {
 }
 
 void AppLoop::Finish() {
-  if (_recorder) _recorder->Close(_exitCode, _failure);
+  if (_recorder) _recorder->Close(_exitCode, _failure, StopSignal());
   // A quit flushes; tracing it here keeps the flush before the quit line.
   if (!Settings::Flush()) {
     Log::Error(SaveNotice::TextFor(Settings::flushError()));

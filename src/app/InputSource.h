@@ -32,6 +32,9 @@ class InputSource {
   // Whether the run ends with the source even in a window (a replay), rather
   // than the player taking over.
   virtual bool EndsRun() const { return false; }
+  // Once finished: the signal that stopped the run it plays back (a replay of
+  // a run stopped by Ctrl-C or a kill ends as that run did), or 0.
+  virtual int EndSignal() const { return 0; }
 };
 
 }  // namespace gk

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 constexpr const char* kMagic = "gridkeep";
-constexpr int kFormat = 1;
+// Format 2 names the signal that stopped a run on its end line; format 1 had
+// only the exit code (128 + the signal).
+constexpr int kFormat = 2;
+constexpr int kOldestFormat = 1;
 // A frame line is a few inputs; the header carries the stored settings.
 constexpr JsonLimits kLineLimits{size_t{1} << 20, 16};
 
@@ -48,16 +52,18 @@ bool ReadSetting(const Json& j, SettingValue& out) {
   return true;
 }
 
-bool ReadHeader(const Json& j, RecordingHeader& h, std::string& error) {
+bool ReadHeader(const Json& j, RecordingHeader& h, int& format, std::string& error) {
   // value() with a string default throws when the member holds another type.
   if (!j.is_object() || !j.contains("recording") || !j["recording"].is_string() || j["recording"] != kMagic) {
     error = "not a gridkeep recording";
     return false;
   }
-  if (!j.contains("format") || !j["format"].is_number_integer() || j["format"].get<int>() != kFormat) {
+  if (!j.contains("format") || !j["format"].is_number_integer() ||
+      j["format"].get<int64_t>() < kOldestFormat || j["format"].get<int64_t>() > kFormat) {
     error = "a recording format this program does not read";
     return false;
   }
+  format = j["format"].get<int>();
   const auto str = [&](const char* k, std::string& out) {
     if (!j.contains(k) || !j[k].is_string()) return false;
     out = j[k].get<std::string>();
@@ -171,6 +177,7 @@ bool ParseRecording(std::string_view bytes, Recording& out, std::string& error) 
   size_t pos = 0;
   long lineNo = 0;
   bool headerRead = false, ended = false;
+  int format = kFormat;
   while (pos < bytes.size()) {
     const size_t nl = bytes.find('\n', pos);
     const bool complete = nl != std::string_view::npos;
@@ -193,18 +200,26 @@ bool ParseRecording(std::string_view bytes, Recording& out, std::string& error) 
     }
     if (!headerRead) {
       std::string fault;
-      if (!ReadHeader(j, out.header, fault)) return fail(fault);
+      if (!ReadHeader(j, out.header, format, fault)) return fail(fault);
       headerRead = true;
       continue;
     }
     if (ended) return fail("lines after the end of the run");
     if (!j.is_object()) return fail("a line must be one JSON object");
     if (j.contains("end")) {
-      if (!j["end"].is_number_integer() || j.size() > 2 ||
-          (j.size() == 2 && !j.value("error", Json()).is_string()))
-        return fail("\"end\" must be the exit code, with an \"error\" text or none");
+      const Json& error = j.value("error", Json(""));
+      const Json& signal = j.value("signal", Json(0));
+      const size_t members = 1 + (j.contains("error") ? 1 : 0) + (j.contains("signal") ? 1 : 0);
+      if (!j["end"].is_number_integer() || j["end"].get<int64_t>() < 0 || j["end"].get<int64_t>() > 255 ||
+          j.size() != members || !error.is_string() || !signal.is_number_integer() ||
+          signal.get<int64_t>() < 0 || signal.get<int64_t>() > 64)
+        return fail("\"end\" must be the exit code, with an \"error\" text or a \"signal\" number or none");
       out.exitCode = j["end"].get<int>();
-      out.failure = j.value("error", "");
+      out.failure = error.get<std::string>();
+      out.signal = signal.get<int>();
+      // Format 1 wrote only the code: 128 + the signal a Ctrl-C or a kill sent.
+      if (format == 1 && (*out.exitCode == 128 + SIGINT || *out.exitCode == 128 + SIGTERM))
+        out.signal = *out.exitCode - 128;
       ended = true;
       continue;
     }
@@ -304,10 +319,11 @@ std::string RecordingFrameLine(long frame, const RecordedFrame& f) {
   return j.dump();
 }
 
-std::string RecordingEndLine(int exitCode, const std::string& failure) {
+std::string RecordingEndLine(int exitCode, const std::string& failure, int signal) {
   Json j = Json::object();
   j["end"] = exitCode;
   if (!failure.empty()) j["error"] = failure;
+  if (signal) j["signal"] = signal;
   return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -355,10 +371,10 @@ void Recorder::EndFrame(float dt) {
   _pending = RecordedFrame{};
 }
 
-void Recorder::Close(int exitCode, const std::string& failure) {
+void Recorder::Close(int exitCode, const std::string& failure, int signal) {
   _watch.Reset();
   if (!_file) return;
-  Write(RecordingEndLine(exitCode, failure));
+  Write(RecordingEndLine(exitCode, failure, signal));
   std::fclose(_file);
   _file = nullptr;
 }

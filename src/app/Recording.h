@@ -51,6 +51,7 @@ struct Recording {
   std::vector<RecordedFrame> frames;
   std::optional<int> exitCode;  // the end line, when the run ended cleanly
   std::string failure;          // the end line's fault, when the player failed (a script)
+  int signal = 0;               // the signal that stopped the run (Ctrl-C, a kill), or 0
   bool cutShort = false;        // the last line was cut off (the run died writing it)
 };
 
@@ -64,7 +65,7 @@ std::string ContentFingerprint(const std::string& contentDir);
 
 std::string RecordingHeaderLine(const RecordingHeader& header);
 std::string RecordingFrameLine(long frame, const RecordedFrame& f);
-std::string RecordingEndLine(int exitCode, const std::string& failure);
+std::string RecordingEndLine(int exitCode, const std::string& failure, int signal = 0);
 
 // Writes a recording as the run goes.
 class Recorder {
@@ -81,7 +82,8 @@ class Recorder {
   void Note(RecordedInput::Kind kind);
   // Writes the frame with its delta and everything fed since the last one.
   void EndFrame(float dt);
-  void Close(int exitCode, const std::string& failure);
+  // `signal`: the one that stopped the run, so its replay stops the same way.
+  void Close(int exitCode, const std::string& failure, int signal = 0);
 
  private:
   void Write(const std::string& line);
@@ -104,6 +106,7 @@ class ReplayPlayer : public InputSource {
   std::optional<float> NextFrameDelta() override;
   void Poll() override;
   bool EndsRun() const override { return true; }
+  int EndSignal() const override { return _state == State::Finished ? _rec.signal : 0; }
   const Recording& recording() const { return _rec; }
 
  private:

@@ -50,6 +50,27 @@ TEST(RecordingTest, WhatIsWrittenReadsBackExactly) {
   EXPECT_EQ(r.exitCode, 5);
   EXPECT_EQ(r.failure, "play.jsonl:3: wait: timed out");
   EXPECT_FALSE(r.cutShort);
+  EXPECT_EQ(r.signal, 0);
+
+  ASSERT_TRUE(ParseRecording(SampleBytes() + RecordingEndLine(130, "", 2) + "\n", r, error)) << error;
+  EXPECT_EQ(r.exitCode, 130);
+  EXPECT_EQ(r.signal, 2);
+}
+
+// Format 1 ended a run stopped by a signal with its exit code alone: the
+// signal is read from it, and only from those two codes.
+TEST(RecordingTest, AFormatOneEndCodeNamesTheSignal) {
+  std::string bytes = SampleBytes();
+  const std::string format = "\"format\":2";
+  ASSERT_NE(bytes.find(format), std::string::npos);
+  bytes.replace(bytes.find(format), format.size(), "\"format\":1");
+  for (const auto& [end, signal] : {std::pair{130, 2}, {143, 15}, {0, 0}, {129, 0}, {5, 0}}) {
+    Recording r;
+    std::string error;
+    ASSERT_TRUE(ParseRecording(bytes + "{\"end\":" + std::to_string(end) + "}\n", r, error)) << error;
+    EXPECT_EQ(r.exitCode, end);
+    EXPECT_EQ(r.signal, signal) << end;
+  }
 }
 
 // A run that died keeps every frame it flushed; only a last line cut off
@@ -80,7 +101,7 @@ TEST(RecordingTest, DamagedFilesAreRefusedWithTheLine) {
       {"", "empty"},
       {"PNG\x89 garbage\n", "line 1: not a gridkeep recording"},
       {"{\"recording\":6753590107,\"in\":[]}\n", "line 1: not a gridkeep recording"},
-      {R"({"recording":"gridkeep","format":2})"
+      {R"({"recording":"gridkeep","format":3})"
        "\n",
        "line 1: a recording format"},
       {R"({"recording":"gridkeep","format":1,"version":"1","content":"x","scene":"Game","seed":-1,"screen":[1,1]})"
@@ -113,6 +134,14 @@ TEST(RecordingTest, DamagedFilesAreRefusedWithTheLine) {
            R"({"f":2,"dt":0.016,"in":[]})"
            "\n",
        "line 4: lines after the end"},
+      {header + frame1 +
+           R"({"end":130,"signal":"INT"})"
+           "\n",
+       "line 3: \"end\" must be"},
+      {header + frame1 +
+           R"({"end":130,"oops":2})"
+           "\n",
+       "line 3: \"end\" must be"},
   };
   for (const auto& c : cases) {
     Recording r;

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "tests/reliability/GameProcess.h"
+
 namespace gk::test {
 namespace {
 
@@ -46,14 +48,15 @@ std::string Script(const std::string& name) {
   return Quote(fs::path(GRIDKEEP_SOURCE_DIR) / "tests/e2e/scripts" / name);
 }
 
-// Plays `rec` headless in the empty dir `fresh`: it must exit 0 with the
-// recorded trace.
-void ExpectReplayGives(const fs::path& rec, const fs::path& fresh, const std::string& recorded) {
+// Plays `rec` headless in the empty dir `fresh`: it must exit with `code`
+// (the recorded run's) and give the recorded trace.
+void ExpectReplayGives(const fs::path& rec, const fs::path& fresh, const std::string& recorded,
+                       int code = 0) {
   ASSERT_EQ(RunGame("",
                     "--headless --data-dir " + Quote(fresh) + " --replay " + Quote(rec) + " --trace " +
                         Quote(fresh / "b.jsonl"),
                     fresh / "b.txt"),
-            0)
+            code)
       << ReadAll(fresh / "b.txt");
   EXPECT_TRUE(ReadAll(fresh / "b.jsonl") == recorded) << "the replay's trace differs";
 }
@@ -103,6 +106,33 @@ TEST(RecordReplay, TheBotsRunReplaysToTheSameTrace) {
   ASSERT_NE(recorded.find("Board\",\"shown\":true"), std::string::npos)
       << "the bot never got to an end board";
   ExpectReplayGives(d / "run.rec", fresh.path, recorded);
+}
+
+// Ctrl-C or a kill ends a recorded run after its last whole frame; the
+// replay must end there the same way: the signal's log line, its exit code.
+TEST(RecordReplay, ARunStoppedByASignalReplaysToTheSameEnd) {
+  for (const int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    Dir played("signal-" + std::to_string(sig)), fresh("signal-replay-" + std::to_string(sig));
+    const fs::path& d = played.path;
+    {
+      // A day of game time: only the signal ends it.
+      GameProcess game(
+          {"--headless", "--seed", "5", "--scene", "Game", "--seconds", "86400", "--data-dir",
+           (d / "data").string(), "--trace", (d / "a.jsonl").string(), "--record", (d / "run.rec").string()},
+          (d / "a.txt").string());
+      ASSERT_TRUE(GameProcess::WaitFor(
+          [&] { return ReadAll(d / "run.rec").find("{\"f\":30,") != std::string::npos; }, 30))
+          << ReadAll(d / "a.txt");
+      game.Signal(sig);
+      ASSERT_EQ(game.Wait(30), 128 + sig) << ReadAll(d / "a.txt");
+    }
+    const std::string recorded = ReadAll(d / "a.jsonl");
+    ASSERT_NE(recorded.find("Stopped by signal " + std::to_string(sig) + "."), std::string::npos);
+    ASSERT_TRUE(recorded.ends_with("\"ev\":\"quit\",\"code\":" + std::to_string(128 + sig) + "}\n"))
+        << recorded.substr(recorded.size() - 300);
+    ExpectReplayGives(d / "run.rec", fresh.path, recorded, 128 + sig);
+  }
 }
 
 TEST(RecordReplay, FilesItCannotPlayStopWithAClearMessage) {
