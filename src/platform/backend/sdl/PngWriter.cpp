@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,12 +66,18 @@ bool EncodePng(const void* argb, int w, int h, int pitch, std::vector<uint8_t>& 
   const size_t rawSize = (rowBytes + 1) * size_t(h);
   // Neither buffer is zeroed first: every byte of the rows is written, and
   // only the compressed bytes of the other are read (its bound is ~15x them).
-  std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize + 1]);  // + the last pixel's spare byte
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = rowAt(y);
     uint8_t* c = raw.get() + size_t(y) * (rowBytes + 1);
     *c++ = 0;  // filter: none
-    if (opaque) {
+    if (opaque && std::endian::native == std::endian::little) {
+      // R, G, B and a byte the next pixel (or row) overwrites: one store a pixel.
+      for (int x = 0; x < w; ++x, c += 3) {
+        const uint32_t rgb = __builtin_bswap32(row[x]) >> 8;
+        std::memcpy(c, &rgb, 4);
+      }
+    } else if (opaque) {
       for (int x = 0; x < w; ++x, c += 3) {
         const uint32_t p = row[x];
         c[0] = uint8_t(p >> 16), c[1] = uint8_t(p >> 8), c[2] = uint8_t(p);
