@@ -162,17 +162,6 @@ const Transform::Affine& Transform::Recompute() const {
   return _world;
 }
 
-// The translation of Recompute, by the same sums, so the floats agree. A
-// stale parent stays stale too: an enemy's moving root, pushed again before
-// the next peek, then only counts the move instead of telling its children.
-Vec3 Transform::PeekPosition() const {
-  if (!_dirty) return {_world.tx, _world.ty, _world.z};
-  const Vec3 lp = localPosition();
-  if (!_parent) return lp;
-  const Affine p = _parent->_dirty ? _parent->WorldAsRecomputed() : _parent->_world;
-  return {p.a * lp.x + p.c * lp.y + p.tx, p.b * lp.x + p.d * lp.y + p.ty, p.z + lp.z};
-}
-
 // A world step is a local step through the parent's inverse, without
 // working out this transform's own world placement first.
 void Transform::Translate(Vec3 d) {

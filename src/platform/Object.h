@@ -342,7 +342,17 @@ class Transform final : public Behaviour<Transform> {
   // for caches over transforms that keep moving, where settling each read
   // would only be undone, child by child, by the next move. Compare
   // peekChangeCount to know when to peek again.
-  Vec3 PeekPosition() const;
+  // The translation of Recompute, by the same sums, so the floats agree. A
+  // stale parent stays stale too: an enemy's moving root, pushed again before
+  // the next peek, then only counts the move instead of telling its children.
+  // Inline: the enemy caches peek hundreds between one wind push and the next.
+  Vec3 PeekPosition() const {
+    if (!_dirty) return {_world.tx, _world.ty, _world.z};
+    const Vec3 lp = localPosition();
+    if (!_parent) return lp;
+    const Affine p = _parent->_dirty ? _parent->WorldAsRecomputed() : _parent->_world;
+    return {p.a * lp.x + p.c * lp.y + p.tx, p.b * lp.x + p.d * lp.y + p.ty, p.z + lp.z};
+  }
   static uint64_t WatchedChanges() { return _watchedChanges; }
   // Asks for what a move or a position read touches, for walks over many.
   void PrefetchPlacement() const { Prefetch(&_parent, 2); }
