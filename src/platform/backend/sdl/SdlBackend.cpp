@@ -755,7 +755,12 @@ void SdlBackend::ShowSoftFrame() {
     LogOnce(std::string("[Backend] Cannot draw into the window: ") + SDL_GetError());
     return;
   }
-  const SDL_Rect f = FrameIn(ws->w, ws->h, _target->w, _target->h);
+  // SDL keeps a surface until it hears of a resize, and leaving full screen
+  // may bring none: fit the frame to the window as it is now, inside the surface.
+  int pw = 0, ph = 0;
+  SDL_GetWindowSizeInPixels(_window, &pw, &ph);
+  const int vw = pw > 0 ? std::min(pw, ws->w) : ws->w, vh = ph > 0 ? std::min(ph, ws->h) : ws->h;
+  const SDL_Rect f = FrameIn(vw, vh, _target->w, _target->h);
   if (f.w < ws->w || f.h < ws->h) SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
   bool ok = false;
   if (f.w == _target->w && f.h == _target->h) {
