@@ -93,6 +93,21 @@ void RockBedManager::OnDisable() {
   ShowVfx(false);
 }
 
+// Asked for no flashes, the bed fades to a steady soft tint and stops
+// breathing instead of flickering. The loop keeps its timing (and its random
+// draws), so a battle plays the same with the setting on or off.
+void RockBedManager::Show(const Color& tint, const Vec3& scale) {
+  if (!spriteRenderer) return;
+  if (!Screen::reduceFlashes) {
+    spriteRenderer->color = tint;
+    transform()->SetLocalScale(scale);
+    return;
+  }
+  const float k = Mathf::Clamp01(Delta() / kSoftFadeSeconds);
+  spriteRenderer->color = Color::Lerp(spriteRenderer->color, Color::Lerp(colorA, colorB, kSoftTint), k);
+  transform()->SetLocalScale(Vec3::Lerp(transform()->localScale(), _origScale, k));
+}
+
 Routine RockBedManager::FlickerLoop() {
   bool toB = true, big = true;
   for (;;) {
@@ -111,20 +126,17 @@ Routine RockBedManager::FlickerLoop() {
     while (t < lerpTime && _hits > 0) {
       t += Delta();
       const float k = Mathf::Clamp01(t / lerpTime);
-      if (spriteRenderer) spriteRenderer->color = Color::Lerp(startTint, targetTint, k);
-      transform()->SetLocalScale(Vec3::Lerp(startScale, targetScale, k));
+      Show(Color::Lerp(startTint, targetTint, k), Vec3::Lerp(startScale, targetScale, k));
       co_await WaitFrame();
     }
     // No blend time: the step lands at once.
-    if (lerpTime <= 0 && _hits > 0 && spriteRenderer) {
-      spriteRenderer->color = targetTint;
-      transform()->SetLocalScale(targetScale);
-    }
+    if (lerpTime <= 0 && _hits > 0) Show(targetTint, targetScale);
     const float hold = Random::Range(delayRange.x, delayRange.y);
     float w = 0;
     while (w < hold && _hits > 0) {
       co_await WaitFrame();
       w += Delta();
+      if (spriteRenderer && _hits > 0) Show(spriteRenderer->color, transform()->localScale());
     }
     toB = !toB;
     big = !big;

@@ -2,6 +2,7 @@
 // Scenery that enemies touch (the rock bed in front of the fortress). While
 // at least one object of the enemy tag is in contact, its sprite flickers
 // between two tints as its scale breathes, and its hit-effect children blink.
+// With reduced flashes it fades to a steady soft tint and the effects hold.
 // Purely visual: it deals no damage and changes no game state.
 //
 // Contacts: it reacts alike to trigger and collision contacts. The engine
@@ -48,8 +49,15 @@ class RockBedManager final : public Behaviour<RockBedManager> {
 
   int hits() const { return _hits; }
 
+  // With reduced flashes: the steady tint (this far from colorA to colorB)
+  // and how fast it fades in.
+  static constexpr float kSoftTint = 0.3f;
+  static constexpr float kSoftFadeSeconds = 0.5f;
+
  private:
   void ShowVfx(bool on);
+  // One flicker step's look, softened when flashes are reduced.
+  void Show(const Color& tint, const Vec3& scale);
   float Delta() const;
   Color _origColor = Color::white();
   Vec3 _origScale{1, 1, 1};

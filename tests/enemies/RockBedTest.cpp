@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "enemies/RockBedManager.h"
+#include "platform/Camera.h"
 #include "platform/Physics2D.h"
 #include "platform/Random.h"
 #include "platform/render/SpriteRenderer.h"
@@ -140,6 +143,51 @@ TEST_F(RockBedTest, FlickerAlternatesGreyLargerAndWhiteSmaller) {
   EXPECT_NEAR(steps[1].scale, 0.92f, 1e-4f);
   EXPECT_NEAR(steps[1].tint, 1.0f, 1e-3f);
   EXPECT_NEAR(steps[2].scale, 1.08f, 1e-4f);
+}
+
+// Reduce flashes: no breathing and no tint swings, only a slow fade to a
+// soft tint that still shows the contact, and the hit effects held steady.
+// The random draws keep their schedule, so the battle plays the same.
+TEST_F(RockBedTest, ReducedFlashesFadeToASteadySoftTint) {
+  const auto play = [&](bool reduced, std::vector<float>& tints, std::vector<float>& scales, bool& blinked) {
+    Screen::reduceFlashes = reduced;
+    Random::InitState(3);
+    RockBedManager* rb = Build(true);
+    GameObject* walker = Walker("Enemy", false);
+    Enter(walker);
+    blinked = false;
+    for (int i = 0; i < 180; ++i) {
+      Frames(1);
+      tints.push_back(rb->spriteRenderer->color.r);
+      scales.push_back(rb->transform()->localScale().x);
+      for (const auto& v : rb->hitVfx) blinked = blinked || !v->activeSelf();
+    }
+    Leave(walker);
+    EXPECT_TRUE(AtRest(rb));
+    Screen::reduceFlashes = false;
+    Destroy(rb->gameObject());
+    Destroy(walker);
+    Frames(1);
+    return Random::Range(0.0f, 1.0f);  // where the shared stream stands
+  };
+  std::vector<float> tints, scales, fullTints, fullScales;
+  bool blinked = false, fullBlinked = false;
+  const float after = play(true, tints, scales, blinked);
+  EXPECT_EQ(play(false, fullTints, fullScales, fullBlinked), after) << "the same random draws";
+  EXPECT_TRUE(fullBlinked);
+  EXPECT_FALSE(blinked) << "the hit effects hold steady";
+  const float soft = 1 + RockBedManager::kSoftTint * (219 / 255.0f - 1);
+  EXPECT_NEAR(tints.back(), soft, 2e-3f) << "the contact still shows";
+  float scaleOff = 0, rise = 0, drop = 0;
+  for (size_t i = 0; i < tints.size(); ++i) {
+    const float before = i ? tints[i - 1] : 1.0f;
+    scaleOff = std::max(scaleOff, std::abs(scales[i] - 1));
+    rise = std::max(rise, tints[i] - before);
+    drop = std::max(drop, before - tints[i]);
+  }
+  EXPECT_LT(scaleOff, 1e-5f) << "no breathing";
+  EXPECT_LT(rise, 1e-6f) << "the tint only fades in";
+  EXPECT_LT(drop, 0.01f) << "no sudden step in a frame";
 }
 
 }  // namespace
