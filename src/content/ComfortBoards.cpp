@@ -48,9 +48,9 @@ Slider* SliderRow(const char* name, Transform* panel, float y, const char* capti
                   Text** valueOut) {
   RowCaption(panel, y, caption);
   // The slider's own rect is taller than its track so a finger finds it.
-  GameObject* hit = UiRect(name, panel, 380, y, 390, 100);
+  GameObject* hit = UiRect(name, panel, 380, y, 330, 100);
   hit->AddComponent<Image>()->color = Color(0, 0, 0, 0);
-  GameObject* track = UiRect("Track", hit->transform(), 15, 32, 360, 36);
+  GameObject* track = UiRect("Track", hit->transform(), 15, 32, 300, 36);
   auto* trackImg = track->AddComponent<Image>();
   trackImg->color = palette::Night;
   trackImg->cornerRadius = 18;
@@ -71,8 +71,12 @@ Slider* SliderRow(const char* name, Transform* panel, float y, const char* capti
   slider->handleRect = handle->transform();
   slider->SetMinValue(min);
   slider->SetMaxValue(max);
-  Text* value = Outlined(Label(std::string(name) + "Value", panel, 800, y, 120, 100, "", 38, palette::Gold));
+  // Wide enough for "100%" at the largest text size, and one line whatever
+  // the text: the size grows only as far as the width allows.
+  Text* value = Outlined(Label(std::string(name) + "Value", panel, 745, y, 180, 100, "", 38, palette::Gold));
   value->alignment = TextAnchor::MiddleRight;
+  value->wrap = false;
+  value->maxLines = 1;
   *valueOut = value;
   return slider;
 }
