@@ -47,6 +47,14 @@ void SettingsPanel::Awake() {
 
 void SettingsPanel::Update() {
   if (closesOnEscape && isOpen() && Input::GetKeyDown(Key::Escape)) Close();
+  // Full screen can end without the switch (F11, the browser's own exit, a
+  // refused request): the switch shows what the window is.
+  if (Backend* b = UiBackend::Get();
+      isOpen() && b && !b->headless() && b->fullscreen() != _values.fullscreen) {
+    _values.fullscreen = b->fullscreen();
+    _values.Store();
+    Refresh();
+  }
 }
 
 bool SettingsPanel::isOpen() const { return board && board->activeSelf(); }
