@@ -41,24 +41,58 @@
     return [(e.clientX - r.left) / r.width * logicalW, (e.clientY - r.top) / r.height * logicalH];
   }
 
-  // Browsers start audio only from a user gesture.
-  let audio = null;
+  // Browsers start audio only from a user gesture. Effects and music have a
+  // context each, as they pause apart (a paused context holds its sounds
+  // where they are); a clip's buffer is made in the context that plays it.
   const clips = new Map();
-  let audioPaused = false;
+  const audio = {effects: null, music: null};
+  const paused = {effects: false, music: false};
+  // The two music voices of the cross-fade: what the game asked for, and what plays it.
+  const voices = [0, 1].map(() => ({id: '', gain: 0, playing: '', source: null, node: null}));
+  let musicOut = null, analyser = null;
   function unlockAudio() {
-    if (!audio) {
+    if (!audio.effects) {
       const AC = window.AudioContext || window.webkitAudioContext;
       if (!AC) return;
-      audio = new AC();
-      for (const [id, c] of clips) if (!c.buffer) makeBuffer(id, c);
+      audio.effects = new AC();
+      audio.music = new AC();
+      musicOut = audio.music.createGain();
+      musicOut.connect(audio.music.destination);
+      voices.forEach(applyVoice);
     }
-    if (!audioPaused && audio.state !== 'running') audio.resume();
+    for (const k of ['effects', 'music'])
+      if (!paused[k] && audio[k].state !== 'running') audio[k].resume();
   }
-  function makeBuffer(id, c) {
-    const b = audio.createBuffer(1, c.pcm.length, c.rate);
-    const ch = b.getChannelData(0);
-    for (let i = 0; i < c.pcm.length; ++i) ch[i] = c.pcm[i] / 32768;
-    c.buffer = b;
+  function bufferOf(c, ctx) {
+    if (!c.buffers.has(ctx)) {
+      const b = ctx.createBuffer(1, c.pcm.length, c.rate);
+      const ch = b.getChannelData(0);
+      for (let i = 0; i < c.pcm.length; ++i) ch[i] = c.pcm[i] / 32768;
+      c.buffers.set(ctx, b);
+    }
+    return c.buffers.get(ctx);
+  }
+  // As the desktop's music channels: a new clip starts the loop from its
+  // beginning, the same clip only takes the new gain.
+  function applyVoice(v) {
+    const ctx = audio.music;
+    if (!ctx) return;
+    if (v.playing !== v.id) {
+      if (v.source) v.source.stop();
+      v.source = null;
+      v.playing = '';
+      const c = clips.get(v.id);
+      if (v.id && c) {
+        if (!v.node) (v.node = ctx.createGain()).connect(musicOut);
+        v.source = ctx.createBufferSource();
+        v.source.buffer = bufferOf(c, ctx);
+        v.source.loop = true;
+        v.source.connect(v.node);
+        v.source.start();
+        v.playing = v.id;
+      }
+    }
+    if (v.node) v.node.gain.value = v.gain;
   }
 
   canvas.addEventListener('pointerdown', (e) => {
@@ -73,6 +107,8 @@
     if (e.pointerId === active || (active === null && e.pointerType === 'mouse')) queue.push(2, ...logical(e), 0);
   });
   const up = (e) => {
+    // A touch's activation comes with its release (pointerdown counts only for a mouse).
+    unlockAudio();
     if (e.pointerId !== active) return;
     active = null;
     queue.push(1, ...logical(e), 0);
@@ -86,6 +122,7 @@
   const keys = {' ': 1, Escape: 2, Enter: 3, Backspace: 4, ArrowLeft: 13, ArrowRight: 14, ArrowUp: 15, ArrowDown: 16};
   for (const [type, code] of [['keydown', 3], ['keyup', 4]])
     window.addEventListener(type, (e) => {
+      if (type === 'keydown') unlockAudio();
       if (e.repeat || !(e.key in keys)) return;
       queue.push(code, 0, 0, keys[e.key]);
     });
@@ -107,6 +144,9 @@
   document.addEventListener('visibilitychange', () => (document.hidden ? hide() : show()));
   window.addEventListener('pagehide', hide);
   window.addEventListener('pageshow', () => { if (!document.hidden) show(); });
+
+  let fullscreenAsked = null;  // a request on its way: the state it asks for
+  const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement;
 
   // Every sprite, decoded by the browser once, drawn at any size later.
   async function decodeSprites() {
@@ -204,23 +244,73 @@
       return n;
     },
     gkAudioLoad: (id, pcm, rate) => {
-      const c = {pcm: Int16Array.from(pcm), rate, buffer: null};
-      clips.set(id, c);
-      if (audio) makeBuffer(id, c);
+      clips.set(id, {pcm: Int16Array.from(pcm), rate, buffers: new Map()});
+      for (const v of voices) if (v.playing === id) v.playing = '#';  // the voice restarts with the new clip
+      voices.forEach(applyVoice);
     },
     gkAudioPlay: (id, volume) => {
-      const c = clips.get(id);
-      if (!audio || audioPaused || audio.state !== 'running' || !c || !c.buffer) return;
-      const src = audio.createBufferSource();
-      const gain = audio.createGain();
+      const c = clips.get(id), ctx = audio.effects;
+      if (!ctx || paused.effects || ctx.state !== 'running' || !c) return;
+      const src = ctx.createBufferSource();
+      const gain = ctx.createGain();
       gain.gain.value = volume;
-      src.buffer = c.buffer;
-      src.connect(gain).connect(audio.destination);
+      src.buffer = bufferOf(c, ctx);
+      src.connect(gain).connect(ctx.destination);
       src.start();
     },
-    gkAudioPause: (paused) => {
-      audioPaused = paused;
-      if (audio) paused ? audio.suspend() : audio.resume();
+    gkAudioPause: (on) => {
+      paused.effects = on;
+      if (audio.effects) on ? audio.effects.suspend() : audio.effects.resume();
+    },
+    gkMusicVoice: (voice, id, gain) => {
+      const v = voices[voice];
+      if (!v) return;
+      v.id = id;
+      v.gain = gain;
+      applyVoice(v);
+    },
+    gkMusicPause: (on) => {
+      paused.music = on;
+      if (audio.music) on ? audio.music.suspend() : audio.music.resume();
+    },
+    // Full screen through the page. The settings switch asks in the frame
+    // right after the tap's release, inside the activation the tap gave
+    // (browsers keep it for a second or more). Until the browser answers,
+    // the state asked for is the state.
+    gkFullscreen: () => (fullscreenAsked !== null ? fullscreenAsked : !!fullscreenElement()),
+    gkSetFullscreen: (on) => {
+      const page = document.documentElement;
+      const enter = page.requestFullscreen || page.webkitRequestFullscreen;
+      const leave = document.exitFullscreen || document.webkitExitFullscreen;
+      // No full screen for a page here (an iPhone's browser): the switch stays off.
+      if (!(document.fullscreenEnabled || document.webkitFullscreenEnabled) || !enter) return false;
+      if (on === !!fullscreenElement()) return on;
+      fullscreenAsked = on;
+      const done = () => (fullscreenAsked = null);
+      Promise.resolve(on ? enter.call(page, {navigationUI: 'hide'}) : leave.call(document))
+          .then(() => {
+            // Held upright in full screen too, where the browser lets a page say so.
+            if (on && screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(() => {});
+          })
+          .catch((err) => console.warn('Full screen refused: ' + err.message))
+          .finally(done);
+      return on;
+    },
+    // Tests: the music as the page plays it, and how loud it comes out (RMS of the last 2048 samples).
+    gkMusicState: () => {
+      const ctx = audio.music;
+      if (ctx && !analyser) {
+        analyser = ctx.createAnalyser();
+        analyser.fftSize = 2048;
+        musicOut.connect(analyser);
+      }
+      let rms = 0;
+      if (analyser) {
+        const a = new Float32Array(analyser.fftSize);
+        analyser.getFloatTimeDomainData(a);
+        rms = Math.sqrt(a.reduce((sum, x) => sum + x * x, 0) / a.length);
+      }
+      return {state: ctx ? ctx.state : 'locked', voices: voices.map((v) => ({want: v.id, playing: v.playing, gain: v.gain})), rms};
     },
     // Tests: the frame's logical size, the space of gkFind's pixels.
     gkFrameSize: () => [logicalW, logicalH],

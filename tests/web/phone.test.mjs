@@ -1,7 +1,9 @@
 // The browser build on a phone: Debian's Chromium with a 390x844 portrait
 // viewport at device scale 3 and touch. A battle is played by touch from
 // the weapon phase to the victory and the lobby; after a reload the lobby
-// shows the stored reward; the console shows no error. Needs build-web/ (tools/web.sh).
+// shows the stored reward, its music starts with the first touch, and the
+// settings board's mute and Fullscreen switches work; the console shows no
+// error. Needs build-web/ (tools/web.sh).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {fork} from 'node:child_process';
@@ -71,7 +73,7 @@ async function settled(page, path, timeoutMs = 10000) {
 
 const panel = (path, shown) => (e) => e.ev === 'panel' && e.path.endsWith(path) && e.shown === shown;
 
-test('a battle and the lobby by touch in a phone browser, progress kept across a reload', async () => {
+test('a battle and the lobby by touch in a phone browser, progress kept across a reload, music, full screen', async () => {
   assert.ok(existsSync(join(site, 'gridkeep.wasm')), `no browser build in ${site}: run tools/web.sh`);
   mkdirSync(shots, {recursive: true});
   const {server, url} = await serve();
@@ -91,8 +93,16 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
     // Frame pixels to the page's CSS pixels.
     let box, frame;
     const point = ([x, y]) => ({x: box.x + (x / frame[0]) * box.width, y: box.y + (y / frame[1]) * box.height});
+    const measure = async () => {
+      box = await page.evaluate(() => {
+        const r = Module.canvas.getBoundingClientRect();
+        return {x: r.left, y: r.top, width: r.width, height: r.height};
+      });
+      frame = await page.evaluate(() => Module.gkFrameSize());
+    };
     const at = async (path) => {
       const o = await settled(page, path);
+      await measure();  // full screen may have moved the canvas
       return [o.cx, o.cy];
     };
     const touch = async (type, p) =>
@@ -117,11 +127,7 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
       await page.goto(url + query);
       await page.waitForFunction(() => window.Module && Module.gkStats && Module.gkStats.firstFrameMs, null,
                                  {timeout: 60000});
-      box = await page.evaluate(() => {
-        const r = Module.canvas.getBoundingClientRect();
-        return {x: r.left, y: r.top, width: r.width, height: r.height};
-      });
-      frame = await page.evaluate(() => Module.gkFrameSize());
+      await measure();
     };
 
     // The first run: no scene named, the game starts where a new player starts.
@@ -193,13 +199,70 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('gridkeep.settings')));
     assert.ok(stored.goldMain && stored.goldMain.type === 'int' && stored.goldMain.value > 0, JSON.stringify(stored));
 
-    // A reload starts the game afresh from what the browser kept.
-    await open('?seed=1&scene=Lobby&trace=1&mute=1');
+    // A reload starts the game afresh from what the browser kept; with sound this time.
+    await open('?seed=1&scene=Lobby&trace=1');
     await waitFor(page, 'the lobby after the reload', (e) => e.ev === 'scene' && e.name === 'Lobby', 10000);
-    await page.waitForTimeout(500);
+    const lobbyMusic = (m) => m.voices.find((v) => v.want === 'MusicLobby');
+    // The lobby's loop is asked for at once, and waits for a touch.
+    const locked = await page.evaluate(() => Module.gkMusicState());
+    assert.ok(locked.state === 'locked' && lobbyMusic(locked),
+              `before a touch the lobby's loop is asked for and audio is locked: ${JSON.stringify(locked)}`);
+    await tap(await at('SettingsGear'));
+    await waitFor(page, 'the settings board', panel('SettingsBoard', true), 5000);
     const texts = (await trace(page)).filter((e) => e.ev === 'text').map((e) => e.text);
     const gold = String(stored.goldMain.value);
     assert.ok(texts.includes(gold), `the lobby shows ${gold} gold after the reload: ${texts.join(' | ')}`);
+
+    // The touch started the music: the loop plays at the player's volume (ducked under the
+    // board), the mute switch silences it and gives it back.
+    const music = async (what, ok) => {
+      const end = Date.now() + 5000;
+      for (;;) {
+        const m = await page.evaluate(() => Module.gkMusicState());
+        if (ok(m)) return m;
+        if (Date.now() > end) throw new Error(`${what}: ${JSON.stringify(m)}`);
+        await page.waitForTimeout(100);
+      }
+    };
+    const playing = (m) => m.state === 'running' && lobbyMusic(m) && lobbyMusic(m).playing === 'MusicLobby' &&
+                           lobbyMusic(m).gain > 0 && m.rms > 0.001;
+    const before = lobbyMusic(await music('the lobby music after the first touch', playing));
+    await tap(await at('SettingsBoard/Panel/MuteToggle'));
+    await music('the music muted', (m) => lobbyMusic(m) && lobbyMusic(m).gain === 0 && m.rms < 1e-4);
+    await tap(await at('SettingsBoard/Panel/MuteToggle'));
+    const after = lobbyMusic(await music('the music back', playing));
+    assert.ok(Math.abs(after.gain - before.gain) < 1e-6, `the same music volume: ${before.gain}, ${after.gain}`);
+
+    // The Fullscreen switch takes the page to full screen and back, and shows it.
+    const fullscreen = (on) =>
+      page.waitForFunction((on) => !!document.fullscreenElement === on, on, {timeout: 5000}).catch(() => {
+        throw new Error(`the page did not ${on ? 'enter' : 'leave'} full screen`);
+      });
+    const knobRight = async () => {
+      const t = await settled(page, 'SettingsBoard/Panel/FullscreenToggle');
+      return t.children.find((c) => c.name === 'Knob').cx > t.cx;
+    };
+    assert.equal(await knobRight(), false);
+    await tap(await at('SettingsBoard/Panel/FullscreenToggle'));
+    await fullscreen(true);
+    assert.equal(await knobRight(), true);
+    await page.screenshot({path: join(shots, 'settings-fullscreen.png')});
+    await tap(await at('SettingsBoard/Panel/FullscreenToggle'));
+    await fullscreen(false);
+    assert.equal(await knobRight(), false);
+    // Left by the browser's own means (a phone's back gesture): the switch follows.
+    await tap(await at('SettingsBoard/Panel/FullscreenToggle'));
+    await fullscreen(true);
+    await page.evaluate(() => document.exitFullscreen());
+    await fullscreen(false);
+    await page.waitForFunction(() => {
+      const t = Module.gkFind('SettingsBoard/Panel/FullscreenToggle');
+      return t.children.find((c) => c.name === 'Knob').cx < t.cx;
+    }, null, {timeout: 5000}).catch(() => {
+      throw new Error('the Fullscreen switch stays on after the page left full screen');
+    });
+    await tap(await at('SettingsBoard/Panel/DoneButton'));
+    await waitFor(page, 'the settings board to close', panel('SettingsBoard', false), 5000, 2);
     await page.screenshot({path: join(shots, 'lobby-after-reload.png')});
     assert.deepEqual(errors, []);
   } finally {

@@ -1,8 +1,9 @@
 // The browser backend: our rasteriser draws each frame into a pixel buffer
 // at the canvas's device resolution and the page puts it on the canvas.
 // Sprites are rasterised by the browser, texts with stb_truetype, sounds
-// are the synthesised clips through Web Audio; pointer events (touch or
-// mouse, one pointer) come from the page's queue. No SDL here.
+// and music loops are the synthesised clips through Web Audio; pointer
+// events (touch or mouse, one pointer) come from the page's queue. No SDL
+// here.
 #include <emscripten/em_js.h>
 #include <emscripten/emscripten.h>
 
@@ -40,6 +41,11 @@ EM_JS(void, gk_audio_load, (const char* id, const int16_t* pcm, int count, int r
       { Module.gkAudioLoad(UTF8ToString(id), HEAP16.subarray(pcm >> 1, (pcm >> 1) + count), rate); });
 EM_JS(void, gk_audio_play, (const char* id, float volume), { Module.gkAudioPlay(UTF8ToString(id), volume); });
 EM_JS(void, gk_audio_pause, (int paused), { Module.gkAudioPause(!!paused); });
+EM_JS(void, gk_music_voice, (int voice, const char* id, float gain),
+      { Module.gkMusicVoice(voice, UTF8ToString(id), gain); });
+EM_JS(void, gk_music_pause, (int paused), { Module.gkMusicPause(!!paused); });
+EM_JS(int, gk_fullscreen, (), { return Module.gkFullscreen() ? 1 : 0; });
+EM_JS(int, gk_set_fullscreen, (int on), { return Module.gkSetFullscreen(!!on) ? 1 : 0; });
 EM_JS(void, gk_frame_time, (double ms), { Module.gkFrame(ms); });
 EM_JS(void, gk_first_frame, (), {
   if (Module.gkFirstFrame) Module.gkFirstFrame();
@@ -74,6 +80,14 @@ class WebBackend final : public Backend {
     if (!_opts.mute) gk_audio_play(id.c_str(), volume);
   }
   void PauseAudio(bool paused) override { gk_audio_pause(paused); }
+  void SetMusicVoice(int voice, const std::string& id, float gain) override {
+    if (!_opts.mute) gk_music_voice(voice, id.c_str(), std::clamp(gain, 0.0f, 1.0f));
+  }
+  void PauseMusic(bool paused) override { gk_music_pause(paused); }
+  // The page's: it may also leave full screen by the browser's own means.
+  bool fullscreen() const override { return gk_fullscreen() != 0; }
+  bool SetFullscreen(bool on) override { return gk_set_fullscreen(on) != 0; }
+  void ToggleFullscreen() override { SetFullscreen(!fullscreen()); }
 
   static constexpr int kRate = 44100;
 
