@@ -68,6 +68,31 @@ struct Proxy {
 
 struct Box {
   float minX, maxX, minY, maxY;
+  uint32_t proxy;
+  uint32_t cell;
+};
+
+// A uniform grid whose cells are a little larger than its largest box, each
+// box in the one cell of its low corner: the low corners of two boxes that
+// overlap are then at most one cell apart on each axis.
+struct Grid {
+  double ox = 0, oy = 0, inv = 0;
+  float cell = 0;
+  uint32_t gx = 1, gy = 1;
+  std::vector<uint32_t> start;  // per cell, into `boxes`; one more at the end
+  std::vector<uint32_t> fill;
+  std::vector<Box> boxes;        // by cell
+  std::vector<uint32_t> cellOf;  // per member, while building
+  uint32_t CellX(double x) const {
+    return static_cast<uint32_t>(std::clamp((x - ox) * inv, 0.0, double(gx - 1)));
+  }
+  uint32_t CellY(double y) const {
+    return static_cast<uint32_t>(std::clamp((y - oy) * inv, 0.0, double(gy - 1)));
+  }
+};
+
+struct Candidate {
+  uint32_t lo, hi;  // proxies, lo < hi
 };
 
 struct Contact {
@@ -106,21 +131,18 @@ struct World {
   std::vector<Contact> contacts;  // sorted by key
   std::vector<Contact> next;
   std::vector<Proxy> proxies;  // by serial, so pairs come out in key order
-  // Broad phase: each proxy sits in the one grid cell holding its low corner;
-  // the cells' boxes lie side by side, filled by a counting sort.
-  std::vector<uint32_t> cellStart;
-  std::vector<uint32_t> cellFill;
-  std::vector<float> minX, maxX, minY, maxY;  // per proxy, for the broad phase
-  std::vector<float> extent;                  // per proxy; infinite where the box is not finite
-  float sumExtent = 0;                        // over the finite ones
+  // Broad phase, per proxy and for the two grids (see BroadPhase).
+  std::vector<float> minX, maxX, minY, maxY;
+  std::vector<float> extent;  // infinite where the box is not finite
+  float sumExtent = 0;        // over the finite ones
   uint32_t finiteCount = 0;
-  std::vector<uint32_t> near;
-  std::vector<uint32_t> cellX, cellY;  // per proxy; kBig for those off the grid
-  std::vector<Box> boxes;              // by cell
-  std::vector<uint32_t> boxProxy;
-  std::vector<uint32_t> big;   // proxies too large (or not finite) for the grid, tested against all
-  std::vector<Contact> found;  // one proxy's pairs, sorted before they join `next`
-  std::vector<Event> events;   // ends, then begins
+  std::vector<uint8_t> level;  // 0 or 1: on that grid; 2: too large for either
+  Grid grids[2];
+  std::vector<uint32_t> members;
+  std::vector<uint32_t> big;
+  std::vector<Candidate> candidates, sorted;  // overlapping boxes, by proxy
+  std::vector<uint32_t> firstOf;              // per low proxy, into `sorted`
+  std::vector<Event> events;                  // ends, then begins
   std::vector<Event> begins;
   std::vector<Node> nodes;
   uint32_t stamp = 0;
@@ -170,125 +192,173 @@ void TryPair(const Proxy& p, const Proxy& q, std::vector<Contact>& out) {
   out.push_back({(uint64_t(lo.serial) << 32) | hi.serial, lo.collider, hi.collider, p.trigger || q.trigger});
 }
 
-constexpr uint32_t kBig = ~uint32_t{0};
+// Fills `g` with the proxies in `members`, the largest of whose extents is
+// `largest`. Doubles: float spans may overflow, and the margin keeps rounding
+// from putting the low corners of two overlapping boxes two cells apart.
+void BuildGrid(Grid& g, const std::vector<uint32_t>& members, float largest, const float* x0, const float* x1,
+               const float* y0, const float* y1) {
+  const size_t m = members.size();
+  float loX = INFINITY, loY = INFINITY, hiX = -INFINITY, hiY = -INFINITY;
+  for (uint32_t i : members) {
+    loX = std::min(loX, x0[i]);
+    loY = std::min(loY, y0[i]);
+    hiX = std::max(hiX, x0[i]);
+    hiY = std::max(hiY, y0[i]);
+  }
+  double cell = std::max(1.05 * largest, 1e-6);
+  const double spanX = m ? double(hiX) - loX : 0, spanY = m ? double(hiY) - loY : 0;
+  const double maxCells = 4.0 * double(m) + 16;
+  const double cells = (spanX / cell + 1) * (spanY / cell + 1);
+  if (cells > maxCells) cell *= std::sqrt(cells / maxCells);
+  auto dim = [&](double span) { return static_cast<uint32_t>(std::min(span / cell, maxCells)) + 1; };
+  g.gx = dim(spanX);
+  g.gy = dim(spanY);
+  while (double(g.gx) * g.gy > maxCells) {  // rounding can leave a row too many
+    cell *= 1.1;
+    g.gx = dim(spanX);
+    g.gy = dim(spanY);
+  }
+  g.ox = m ? loX : 0;
+  g.oy = m ? loY : 0;
+  g.inv = 1 / cell;
+  g.cell = static_cast<float>(cell);
+  const size_t cellCount = size_t(g.gx) * g.gy;
+  g.start.assign(cellCount + 1, 0);
+  uint32_t* start = g.start.data();
+  g.cellOf.resize(m);
+  uint32_t* cellOf = g.cellOf.data();
+  for (size_t k = 0; k < m; ++k) {
+    const uint32_t i = members[k];
+    cellOf[k] = g.CellY(y0[i]) * g.gx + g.CellX(x0[i]);
+    ++start[cellOf[k] + 1];
+  }
+  for (size_t c = 1; c <= cellCount; ++c) start[c] += start[c - 1];
+  g.fill.assign(start, start + cellCount);
+  g.boxes.resize(m);
+  uint32_t* fill = g.fill.data();
+  Box* boxes = g.boxes.data();
+  for (size_t k = 0; k < m; ++k) {
+    const uint32_t i = members[k];
+    boxes[fill[cellOf[k]]++] = {x0[i], x1[i], y0[i], y1[i], i, cellOf[k]};
+  }
+}
 
-// Uniform grid with cells a little larger than the largest collider on it,
-// each collider in the one cell of its low corner, so a pair is found by
-// looking at the 3 x 3 cells around one side and never twice. Proxies are
-// walked by serial and each one's pairs sorted among themselves, which
-// leaves the whole list in key order without sorting it. Colliders far
-// larger than the rest (zones, the fortress) would make every cell large;
-// they skip the grid and are tested against everything: there are few.
-// Raw pointers throughout: through the vectors every store would make the
-// compiler read their bounds again.
+// Pairs within one grid, each once: a box meets those after it in its own
+// cell, those in the next cell of its row, and the three cells above.
+void PairsWithin(const Grid& g, std::vector<Candidate>& out) {
+  const uint32_t* start = g.start.data();
+  const Box* boxes = g.boxes.data();
+  const uint32_t m = static_cast<uint32_t>(g.boxes.size());
+  uint32_t cell = ~0u, rowEnd = 0, up0 = 0, up1 = 0;
+  for (uint32_t k = 0; k < m; ++k) {
+    const Box p = boxes[k];
+    if (p.cell != cell) {  // the ranges hold for every box of the cell
+      cell = p.cell;
+      const uint32_t x = cell % g.gx, y = cell / g.gx;
+      rowEnd = start[cell + 1 + (x + 1 < g.gx)];
+      up0 = up1 = 0;
+      if (y + 1 < g.gy) {
+        const uint32_t* r = start + cell + g.gx;
+        up0 = x ? r[-1] : r[0];
+        up1 = r[(x + 1 < g.gx) + 1];
+      }
+    }
+    auto test = [&](uint32_t l) {
+      const Box& q = boxes[l];
+      if (q.minX > p.maxX || q.maxX < p.minX || q.minY > p.maxY || q.maxY < p.minY) return;
+      out.push_back(p.proxy < q.proxy ? Candidate{p.proxy, q.proxy} : Candidate{q.proxy, p.proxy});
+    };
+    for (uint32_t l = k + 1; l < rowEnd; ++l) test(l);
+    for (uint32_t l = up0; l < up1; ++l) test(l);
+  }
+}
+
+// The boxes of `g` overlapping [minX, maxX] x [minY, maxY], for a box that
+// is larger than the grid's cells.
+template <class F>
+void Query(const Grid& g, float minX, float maxX, float minY, float maxY, F&& hit) {
+  if (g.boxes.empty()) return;
+  const uint32_t xa = g.CellX(double(minX) - g.cell), xb = g.CellX(maxX);
+  const uint32_t ya = g.CellY(double(minY) - g.cell), yb = g.CellY(maxY);
+  const uint32_t* start = g.start.data();
+  for (uint32_t y = ya; y <= yb; ++y) {
+    const uint32_t* r = start + size_t(y) * g.gx;
+    for (uint32_t k = r[xa], k1 = r[xb + 1]; k < k1; ++k) {
+      const Box& q = g.boxes[k];
+      if (q.minX > maxX || q.maxX < minX || q.minY > maxY || q.maxY < minY) continue;
+      hit(q.proxy);
+    }
+  }
+}
+
+// Two grids: most colliders on the first, whose cells then fit them; the
+// larger ones (up to a few times the mean) on the second, each of which also
+// asks the first for the small ones it overlaps. Colliders far larger than
+// the rest (zones, the fortress) or not finite are tested against all: there
+// are few. The overlapping boxes are then ordered by their proxies, which are
+// by serial, so the pairs come out in key order without sorting contacts.
 void BroadPhase() {
   auto& w = W();
   const Proxy* px = w.proxies.data();
   const uint32_t n = static_cast<uint32_t>(w.proxies.size());
   const float *x0 = w.minX.data(), *x1 = w.maxX.data(), *y0 = w.minY.data(), *y1 = w.maxY.data();
-  w.big.clear();
-  w.next.clear();
-  w.cellX.resize(n);
-  w.cellY.resize(n);
-  uint32_t* cellX = w.cellX.data();
-  uint32_t* cellY = w.cellY.data();
   const float* ext = w.extent.data();
-  const float limit = w.finiteCount ? 4 * w.sumExtent / static_cast<float>(w.finiteCount) : 0;
-  float loX = INFINITY, loY = INFINITY, hiX = -INFINITY, hiY = -INFINITY, largest = 0;
+  const float mean = w.finiteCount ? w.sumExtent / static_cast<float>(w.finiteCount) : 0;
+  const float small = 1.25f * mean, limit = 4 * mean;
+  w.level.resize(n);
+  uint8_t* level = w.level.data();
+  float largest[2] = {0, 0};
+  w.big.clear();
   for (uint32_t i = 0; i < n; ++i) {
-    const float extent = ext[i];
-    if (extent > limit) {
+    const float e = ext[i];
+    level[i] = e <= small ? 0 : e <= limit ? 1 : 2;
+    if (level[i] < 2)
+      largest[level[i]] = std::max(largest[level[i]], e);
+    else
       w.big.push_back(i);
-      cellX[i] = kBig;
-      continue;
-    }
-    cellX[i] = 0;
-    loX = std::min(loX, x0[i]);
-    loY = std::min(loY, y0[i]);
-    hiX = std::max(hiX, x0[i]);
-    hiY = std::max(hiY, y0[i]);
-    largest = std::max(largest, extent);
   }
-  const uint32_t onGrid = n - static_cast<uint32_t>(w.big.size());
-  // Doubles: float spans may overflow. The margin keeps rounding from putting
-  // the low corners of two overlapping boxes two cells apart.
-  double cell = std::max(1.05 * largest, 1e-6);
-  const double spanX = onGrid ? double(hiX) - loX : 0, spanY = onGrid ? double(hiY) - loY : 0;
-  const double maxCells = 4.0 * onGrid + 16;
-  const double cells = (spanX / cell + 1) * (spanY / cell + 1);
-  if (cells > maxCells) cell *= std::sqrt(cells / maxCells);
-  auto dim = [&](double span) { return static_cast<uint32_t>(std::min(span / cell, maxCells)) + 1; };
-  uint32_t gx = dim(spanX), gy = dim(spanY);
-  while (double(gx) * gy > maxCells) {  // rounding can leave a row too many
-    cell *= 1.1;
-    gx = dim(spanX);
-    gy = dim(spanY);
-  }
-  const double inv = 1 / cell, ox = loX, oy = loY;
-  const double lastX = gx - 1, lastY = gy - 1;
-
-  w.cellStart.assign(size_t(gx) * gy + 1, 0);
-  uint32_t* start = w.cellStart.data();
-  for (uint32_t i = 0; i < n; ++i) {
-    if (cellX[i] == kBig) continue;
-    const uint32_t x = static_cast<uint32_t>(std::min(lastX, (x0[i] - ox) * inv));
-    const uint32_t y = static_cast<uint32_t>(std::min(lastY, (y0[i] - oy) * inv));
-    cellX[i] = x;
-    cellY[i] = y;
-    ++start[size_t(y) * gx + x + 1];
-  }
-  const size_t cellCount = size_t(gx) * gy;
-  for (size_t c = 1; c <= cellCount; ++c) start[c] += start[c - 1];
-  w.cellFill.assign(start, start + cellCount);
-  uint32_t* fill = w.cellFill.data();
-  w.boxes.resize(onGrid);
-  w.boxProxy.resize(onGrid);
-  Box* boxes = w.boxes.data();
-  uint32_t* boxProxy = w.boxProxy.data();
-  for (uint32_t i = 0; i < n; ++i) {
-    if (cellX[i] == kBig) continue;
-    const uint32_t k = fill[size_t(cellY[i]) * gx + cellX[i]]++;
-    boxes[k] = {x0[i], x1[i], y0[i], y1[i]};
-    boxProxy[k] = i;
+  for (uint8_t l = 0; l < 2; ++l) {
+    w.members.clear();
+    for (uint32_t i = 0; i < n; ++i)
+      if (level[i] == l) w.members.push_back(i);
+    BuildGrid(w.grids[l], w.members, largest[l], x0, x1, y0, y1);
   }
 
+  auto& cand = w.candidates;
+  cand.clear();
+  PairsWithin(w.grids[0], cand);
+  PairsWithin(w.grids[1], cand);
+  for (const Box& b : w.grids[1].boxes)
+    Query(w.grids[0], b.minX, b.maxX, b.minY, b.maxY, [&](uint32_t j) {
+      cand.push_back(b.proxy < j ? Candidate{b.proxy, j} : Candidate{j, b.proxy});
+    });
   const uint32_t* big = w.big.data();
   const size_t bigCount = w.big.size();
-  auto& found = w.found;
-  w.near.resize(n);
-  uint32_t* near = w.near.data();  // the boxes overlapping one proxy's, above it
-  size_t nextBig = 0;              // first entry of `big` above the proxy at hand
-  for (uint32_t i = 0; i < n; ++i) {
+  for (size_t b = 0; b < bigCount; ++b) {
+    const uint32_t i = big[b];
     const float minX = x0[i], maxX = x1[i], minY = y0[i], maxY = y1[i];
-    auto apart = [&](uint32_t j) { return x0[j] > maxX || x1[j] < minX || y0[j] > maxY || y1[j] < minY; };
-    while (nextBig < bigCount && big[nextBig] <= i) ++nextBig;
-    uint32_t m = 0;
-    if (cellX[i] == kBig) {
-      for (uint32_t j = i + 1; j < n; ++j)
-        if (!apart(j)) near[m++] = j;
-    } else {
-      // Only loads and compares in here; the pair tests come after.
-      const uint32_t x = cellX[i], y = cellY[i];
-      const uint32_t xa = x ? x - 1 : 0, xb = std::min(x + 1, gx - 1);
-      const uint32_t ya = y ? y - 1 : 0, yb = std::min(y + 1, gy - 1);
-      for (const uint32_t* r = start + size_t(ya) * gx; r <= start + size_t(yb) * gx; r += gx)
-        for (uint32_t k = r[xa], k1 = r[xb + 1]; k < k1; ++k) {
-          const Box& q = boxes[k];
-          if (boxProxy[k] <= i || q.minX > maxX || q.maxX < minX || q.minY > maxY || q.maxY < minY) continue;
-          near[m++] = boxProxy[k];
-        }
-      for (size_t b = nextBig; b < bigCount; ++b)
-        if (!apart(big[b])) near[m++] = big[b];
+    for (uint32_t j = 0; j < n; ++j) {
+      if (j == i || (level[j] == 2 && j < i)) continue;  // a big pair once
+      if (x0[j] > maxX || x1[j] < minX || y0[j] > maxY || y1[j] < minY) continue;
+      cand.push_back(i < j ? Candidate{i, j} : Candidate{j, i});
     }
-    if (m == 0) continue;
-    found.clear();
-    for (uint32_t c = 0; c < m; ++c) TryPair(px[i], px[near[c]], found);
-    if (found.empty()) continue;
-    // All share the low side, so the key orders them by the other; few each.
-    for (size_t a = 1; a < found.size(); ++a)
-      for (size_t b = a; b > 0 && found[b].key < found[b - 1].key; --b) std::swap(found[b], found[b - 1]);
-    w.next.insert(w.next.end(), found.begin(), found.end());
   }
+
+  // By high proxy, then stably by low (two counting sorts): in key order.
+  const size_t count = cand.size();
+  w.sorted.resize(count);
+  w.firstOf.resize(n + 1);
+  uint32_t* first = w.firstOf.data();
+  auto countingSort = [&](const Candidate* from, Candidate* to, auto key) {
+    std::fill(first, first + n + 1, 0);
+    for (size_t c = 0; c < count; ++c) ++first[key(from[c]) + 1];
+    for (uint32_t i = 0; i < n; ++i) first[i + 1] += first[i];
+    for (size_t c = 0; c < count; ++c) to[first[key(from[c])]++] = from[c];
+  };
+  countingSort(cand.data(), w.sorted.data(), [](const Candidate& c) { return c.hi; });
+  countingSort(w.sorted.data(), cand.data(), [](const Candidate& c) { return c.lo; });
+  w.next.clear();
+  for (const Candidate& c : cand) TryPair(px[c.lo], px[c.hi], w.next);
 }
 
 }  // namespace
