@@ -110,6 +110,10 @@ std::string Settings::GetString(const std::string& key, const std::string& def) 
 void Settings::Write(const std::string& key, SettingValue value) {
   EnsureStore();
   if (onWrite) onWrite(key, SettingTypeName(value), SettingValueText(value));
+  // Writing what is stored already changes nothing, so it gives the next flush
+  // no commit (and the disk no sync) to make.
+  auto it = _values.find(key);
+  if (it != _values.end() && it->second == value) return;
   _values[key] = value;
   _pending[key] = std::move(value);
 }

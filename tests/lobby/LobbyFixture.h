@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "lobby/LeaderboardManager.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/Text.h"
 #include "scenes/LobbyScene.h"
 #include "tests/platform/EngineFixture.h"
+#include "tests/platform/ScopedContentDir.h"
 #include "tests/platform/ui/UiTestUtil.h"
 
 namespace gk::test {
@@ -34,7 +36,7 @@ class LobbyTest : public EngineTest {
     Settings::Use(std::make_unique<MemorySettingsStore>());
     Analytics::ClearReports();
     Random::InitState(5);
-    Assets::SetContentDir(GRIDKEEP_SOURCE_DIR "/content");
+    contentDir.emplace(GRIDKEEP_SOURCE_DIR "/content");
     LobbyContent::ResetShared();
     flushes = 0;
     flushSub = Settings::onFlush.Add([this] { ++flushes; });
@@ -43,7 +45,9 @@ class LobbyTest : public EngineTest {
     flushSub = {};
     EngineTest::TearDown();
     LobbyContent::ResetShared();
+    contentDir.reset();
   }
+  std::optional<ScopedContentDir> contentDir;
   // Builds the lobby and runs its first frame.
   void Open() {
     SceneManager::Register(4, "Lobby", BuildLobbyScene);

@@ -155,6 +155,21 @@ TEST_F(SettingsTest, AFlushWritesEachChangedKeyOnceWithItsLastValue) {
   EXPECT_EQ(store->batches.size(), 1u);
   EXPECT_EQ(flushes, 2);
   EXPECT_EQ(store->values().size(), 2u);
+
+  // Writing the stored value again is no change; the same number as another
+  // type, or a value changed and changed back, still is.
+  Settings::SetInt("gold", 2);
+  EXPECT_EQ(Settings::pendingCount(), 0u);
+  ASSERT_TRUE(Settings::Flush());
+  EXPECT_EQ(store->batches.size(), 1u);
+  Settings::SetFloat("gems", 3.0f);
+  Settings::SetInt("gold", 7);
+  Settings::SetInt("gold", 2);
+  ASSERT_TRUE(Settings::Flush());
+  ASSERT_EQ(store->batches.size(), 2u);
+  ASSERT_EQ(store->batches[1].size(), 2u);
+  EXPECT_EQ(std::get<float>(*store->batches[1][0].value), 3.0f);
+  EXPECT_EQ(std::get<int>(*store->batches[1][1].value), 2);
 }
 
 TEST_F(SettingsTest, NaNIsRefusedSoItCannotBlockLaterFlushes) {
