@@ -62,13 +62,21 @@ std::string PlayerSettings::MusicFor(const std::string& sceneName) {
   return "";
 }
 
+namespace {
+Subscription& SceneWatch() {
+  static Subscription watch;
+  return watch;
+}
+}  // namespace
+
 void PlayerSettings::Install() {
   Load().Apply();
-  static Subscription music;
-  music = SceneManager::onSceneLoaded.Add([](const Scene& s) {
+  SceneWatch() = SceneManager::onSceneLoaded.Add([](const Scene& s) {
     AudioSystem::PlayMusic(MusicFor(s.name), 1.2f);
     GameClock::SetSpeed(IsBattle(s.name) ? static_cast<float>(Load().speed) : 1.0f);
   });
 }
+
+void PlayerSettings::Uninstall() { SceneWatch().Reset(); }
 
 }  // namespace gk

@@ -24,6 +24,9 @@ struct PlayerSettings {
 
   // Load and apply, and from now on start each scene's music as it loads.
   static void Install();
+  // Stops starting music and setting the speed on scene loads (a program run
+  // in a test process ends while others go on).
+  static void Uninstall();
   // The music loop a scene plays; empty for none.
   static std::string MusicFor(const std::string& sceneName);
   static bool IsBattle(const std::string& sceneName);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "platform/Analytics.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -14,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/ui/Text.h"
 #include "tests/e2e/GameRun.h"
+#include "ui/PlayerSettings.h"
 
 namespace gk::test {
 namespace {
@@ -42,6 +44,8 @@ std::unique_ptr<AppSession> Start(const fs::path& dataDir, const std::string& sc
 // A run leaves its settings in the engine: back to the defaults, so the next
 // one shows only what it applied itself.
 void ResetEngine() {
+  PlayerSettings::Uninstall();
+  Analytics::Close();
   Text::SetSizeScale(1);
   Screen::reduceFlashes = false;
   AudioSystem::SetVolumes(1, 0.7f, 1);
