@@ -50,6 +50,12 @@ void* operator new(std::size_t n, std::align_val_t a) { return CountedAlloc(n, s
 void* operator new[](std::size_t n, std::align_val_t a) {
   return CountedAlloc(n, static_cast<std::size_t>(a));
 }
+// The replacements pair malloc with free; GCC's check sees only the new
+// expressions they are inlined into and warns at -Os.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -58,6 +64,9 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
