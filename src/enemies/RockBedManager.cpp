@@ -65,6 +65,7 @@ void RockBedManager::OnCollisionExit2D(Collision2D& c) {
 void RockBedManager::ContactBegan(GameObject* other) {
   if (!other || !other->CompareTag(enemyTag)) return;
   if (_hits++ != 0) return;
+  Routines::Stop(_flickerCo);  // a fade back from the last contact
   if (spriteRenderer) _flickerCo = StartRoutine(this, FlickerLoop());
   _vfxBlinkCo = StartRoutine(this, VfxBlinkLoop());
 }
@@ -73,16 +74,35 @@ void RockBedManager::ContactEnded(GameObject* other) {
   if (!other || !other->CompareTag(enemyTag)) return;
   if (--_hits > 0) return;
   _hits = 0;
-  StopAllEffects();
+  // The soft tint fades back as it came, rather than snapping to white.
+  const bool fade = Screen::reduceFlashes && spriteRenderer && isActiveAndEnabled();
+  StopAllEffects(!fade);
   ShowVfx(false);
+  if (fade) _flickerCo = StartRoutine(this, FadeBack());
 }
 
-void RockBedManager::StopAllEffects() {
+Routine RockBedManager::FadeBack() {
+  const Color startTint = spriteRenderer ? spriteRenderer->color : _origColor;
+  const Vec3 startScale = transform()->localScale();
+  for (float t = 0; t < kSoftFadeSeconds && spriteRenderer;) {
+    co_await WaitFrame();
+    t += Delta();
+    const float k = Mathf::Clamp01(t / kSoftFadeSeconds);
+    spriteRenderer->color = Color::Lerp(startTint, _origColor, k);
+    transform()->SetLocalScale(Vec3::Lerp(startScale, _origScale, k));
+  }
+  if (spriteRenderer) {
+    spriteRenderer->color = _origColor;
+    transform()->SetLocalScale(_origScale);
+  }
+}
+
+void RockBedManager::StopAllEffects(bool restoreLook) {
   Routines::Stop(_flickerCo);
   Routines::Stop(_vfxBlinkCo);
   _flickerCo = {};
   _vfxBlinkCo = {};
-  if (spriteRenderer) {
+  if (restoreLook && spriteRenderer) {
     spriteRenderer->color = _origColor;
     transform()->SetLocalScale(_origScale);
   }

@@ -43,14 +43,17 @@ class RockBedManager final : public Behaviour<RockBedManager> {
   // One contact of any kind with `other` begins or ends.
   void ContactBegan(GameObject* other);
   void ContactEnded(GameObject* other);
-  void StopAllEffects();
+  // Stops the flicker and the blinking; `restoreLook` puts the tint and scale back at once.
+  void StopAllEffects(bool restoreLook = true);
   Routine FlickerLoop();
   Routine VfxBlinkLoop();
+  // With reduced flashes, after the last contact: back to the own look over kSoftFadeSeconds.
+  Routine FadeBack();
 
   int hits() const { return _hits; }
 
   // With reduced flashes: the steady tint (this far from colorA to colorB)
-  // and how fast it fades in.
+  // and how long it takes to fade in and out.
   static constexpr float kSoftTint = 0.3f;
   static constexpr float kSoftFadeSeconds = 0.5f;
 

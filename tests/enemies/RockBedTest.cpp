@@ -146,23 +146,36 @@ TEST_F(RockBedTest, FlickerAlternatesGreyLargerAndWhiteSmaller) {
 }
 
 // Reduce flashes: no breathing and no tint swings, only a slow fade to a
-// soft tint that still shows the contact, and the hit effects held steady.
-// The random draws keep their schedule, so the battle plays the same.
+// soft tint that still shows the contact and back after it, and the hit
+// effects held steady. The random draws keep their schedule, so the battle
+// plays the same.
 TEST_F(RockBedTest, ReducedFlashesFadeToASteadySoftTint) {
-  const auto play = [&](bool reduced, std::vector<float>& tints, std::vector<float>& scales, bool& blinked) {
+  struct Seen {
+    std::vector<float> tints, scales;  // each frame of the contact, then of the second after it
+    size_t contactFrames = 0;
+    bool blinked = false;
+  };
+  const auto play = [&](bool reduced, Seen& seen) {
     Screen::reduceFlashes = reduced;
     Random::InitState(3);
     RockBedManager* rb = Build(true);
     GameObject* walker = Walker("Enemy", false);
     Enter(walker);
-    blinked = false;
+    const auto look = [&] {
+      seen.tints.push_back(rb->spriteRenderer->color.r);
+      seen.scales.push_back(rb->transform()->localScale().x);
+    };
     for (int i = 0; i < 180; ++i) {
       Frames(1);
-      tints.push_back(rb->spriteRenderer->color.r);
-      scales.push_back(rb->transform()->localScale().x);
-      for (const auto& v : rb->hitVfx) blinked = blinked || !v->activeSelf();
+      look();
+      for (const auto& v : rb->hitVfx) seen.blinked = seen.blinked || !v->activeSelf();
     }
-    Leave(walker);
+    seen.contactFrames = seen.tints.size();
+    walker->transform()->SetPosition({10, 0, 0});
+    for (int i = 0; i < 60; ++i) {
+      Frames(1);
+      look();
+    }
     EXPECT_TRUE(AtRest(rb));
     Screen::reduceFlashes = false;
     Destroy(rb->gameObject());
@@ -170,24 +183,24 @@ TEST_F(RockBedTest, ReducedFlashesFadeToASteadySoftTint) {
     Frames(1);
     return Random::Range(0.0f, 1.0f);  // where the shared stream stands
   };
-  std::vector<float> tints, scales, fullTints, fullScales;
-  bool blinked = false, fullBlinked = false;
-  const float after = play(true, tints, scales, blinked);
-  EXPECT_EQ(play(false, fullTints, fullScales, fullBlinked), after) << "the same random draws";
-  EXPECT_TRUE(fullBlinked);
-  EXPECT_FALSE(blinked) << "the hit effects hold steady";
-  const float soft = 1 + RockBedManager::kSoftTint * (219 / 255.0f - 1);
-  EXPECT_NEAR(tints.back(), soft, 2e-3f) << "the contact still shows";
-  float scaleOff = 0, rise = 0, drop = 0;
-  for (size_t i = 0; i < tints.size(); ++i) {
-    const float before = i ? tints[i - 1] : 1.0f;
-    scaleOff = std::max(scaleOff, std::abs(scales[i] - 1));
-    rise = std::max(rise, tints[i] - before);
-    drop = std::max(drop, before - tints[i]);
+  Seen soft, full;
+  const float after = play(true, soft);
+  EXPECT_EQ(play(false, full), after) << "the same random draws";
+  EXPECT_TRUE(full.blinked);
+  EXPECT_FALSE(soft.blinked) << "the hit effects hold steady";
+  const float steady = 1 + RockBedManager::kSoftTint * (219 / 255.0f - 1);
+  EXPECT_NEAR(soft.tints[soft.contactFrames - 1], steady, 2e-3f) << "the contact still shows";
+  float scaleOff = 0, wrongWay = 0, step = 0;
+  for (size_t i = 0; i < soft.tints.size(); ++i) {
+    const float before = i ? soft.tints[i - 1] : 1.0f;
+    const float change = soft.tints[i] - before;  // darker while touched, lighter after
+    scaleOff = std::max(scaleOff, std::abs(soft.scales[i] - 1));
+    wrongWay = std::max(wrongWay, i < soft.contactFrames ? change : -change);
+    step = std::max(step, std::abs(change));
   }
   EXPECT_LT(scaleOff, 1e-5f) << "no breathing";
-  EXPECT_LT(rise, 1e-6f) << "the tint only fades in";
-  EXPECT_LT(drop, 0.01f) << "no sudden step in a frame";
+  EXPECT_LT(wrongWay, 1e-6f) << "the tint fades one way in and one way out";
+  EXPECT_LT(step, 0.01f) << "no sudden step in a frame";
 }
 
 }  // namespace
