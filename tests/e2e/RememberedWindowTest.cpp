@@ -43,6 +43,9 @@ TEST(RememberedWindow, ComesBackWhereItWasOrOnScreen) {
       {"its title bar below the display", {100, 750, 600, 700}, "", {212, 34, 600, 700}},
       // A size no window has keeps the default size, not the spot.
       {"a size out of range", {100, 50, 20, 700}, "", {100, 50, 540, 960}},
+      // Centred and taller than the display: shrunk at its shape to leave room
+      // for the title bar, 720 of 768 rows.
+      {"too tall to centre whole", {5000, 50, 540, 960}, "", {309, 24, 405, 720}},
       {"--window wins", {100, 50, 600, 700}, "--window 400x700", {312, 34, 400, 700}},
   };
   for (const auto& c : cases) {

@@ -79,6 +79,7 @@ class SdlBackend final : public Backend {
   bool visible() const override;
   int refreshRate() const override;
   static bool OnSomeDisplay(int x, int y, int w);
+  static void FitOnDisplay(int& w, int& h);
 
  private:
   void UpdateScale();
@@ -183,11 +184,14 @@ bool SdlBackend::Init() {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (_opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int w = _opts.windowW, h = _opts.windowH;
     if (_opts.windowPlaced && OnSomeDisplay(_opts.windowX, _opts.windowY, _opts.windowW)) {
       x = _opts.windowX;
       y = _opts.windowY;
+    } else {
+      FitOnDisplay(w, h);
     }
-    _window = SDL_CreateWindow(_opts.title.c_str(), x, y, _opts.windowW, _opts.windowH, flags);
+    _window = SDL_CreateWindow(_opts.title.c_str(), x, y, w, h, flags);
     if (!_window) {
       what = "the window";
     } else if (sdl::DrawOnTheCpu(_window)) {
@@ -375,6 +379,20 @@ bool SdlBackend::OnSomeDisplay(int x, int y, int w) {
     if (right - left >= 64 && y >= b.y && y + 32 <= b.y + b.h) return true;
   }
   return false;
+}
+
+// A centred window taller or wider than the first display would start with
+// its title bar off screen: shrink it, at its shape, to what the display can
+// show below a title bar.
+void SdlBackend::FitOnDisplay(int& w, int& h) {
+  constexpr int kTitleBar = 48;
+  SDL_Rect b;
+  if (SDL_GetDisplayUsableBounds(0, &b) != 0 && SDL_GetDisplayBounds(0, &b) != 0) return;
+  const int maxW = b.w, maxH = b.h - kTitleBar;
+  if (w <= 0 || h <= 0 || maxW <= 0 || maxH <= 0 || (w <= maxW && h <= maxH)) return;
+  const double scale = std::min(double(maxW) / w, double(maxH) / h);
+  w = std::max(1, static_cast<int>(w * scale));
+  h = std::max(1, static_cast<int>(h * scale));
 }
 
 bool SdlBackend::GetWindowFrame(WindowFrame& out) const {
