@@ -77,7 +77,7 @@ struct Box {
 // overlap are then at most one cell apart on each axis.
 struct Grid {
   double ox = 0, oy = 0, inv = 0;
-  float cell = 0;
+  double cell = 0;
   uint32_t gx = 1, gy = 1;
   std::vector<uint32_t> start;  // per cell, into `boxes`; one more at the end
   std::vector<uint32_t> fill;
@@ -134,7 +134,7 @@ struct World {
   // Broad phase, per proxy and for the two grids (see BroadPhase).
   std::vector<float> minX, maxX, minY, maxY;
   std::vector<float> extent;  // infinite where the box is not finite
-  float sumExtent = 0;        // over the finite ones
+  double sumExtent = 0;       // over the finite ones; a double, as floats may overflow
   uint32_t finiteCount = 0;
   std::vector<uint8_t> level;  // 0 or 1: on that grid; 2: too large for either
   Grid grids[2];
@@ -221,7 +221,7 @@ void BuildGrid(Grid& g, const std::vector<uint32_t>& members, float largest, con
   g.ox = m ? loX : 0;
   g.oy = m ? loY : 0;
   g.inv = 1 / cell;
-  g.cell = static_cast<float>(cell);
+  g.cell = cell;
   const size_t cellCount = size_t(g.gx) * g.gy;
   g.start.assign(cellCount + 1, 0);
   uint32_t* start = g.start.data();
@@ -278,8 +278,8 @@ void PairsWithin(const Grid& g, std::vector<Candidate>& out) {
 template <class F>
 void Query(const Grid& g, float minX, float maxX, float minY, float maxY, F&& hit) {
   if (g.boxes.empty()) return;
-  const uint32_t xa = g.CellX(double(minX) - g.cell), xb = g.CellX(maxX);
-  const uint32_t ya = g.CellY(double(minY) - g.cell), yb = g.CellY(maxY);
+  const uint32_t xa = g.CellX(minX - g.cell), xb = g.CellX(maxX);
+  const uint32_t ya = g.CellY(minY - g.cell), yb = g.CellY(maxY);
   const uint32_t* start = g.start.data();
   for (uint32_t y = ya; y <= yb; ++y) {
     const uint32_t* r = start + size_t(y) * g.gx;
@@ -303,8 +303,8 @@ void BroadPhase() {
   const uint32_t n = static_cast<uint32_t>(w.proxies.size());
   const float *x0 = w.minX.data(), *x1 = w.maxX.data(), *y0 = w.minY.data(), *y1 = w.maxY.data();
   const float* ext = w.extent.data();
-  const float mean = w.finiteCount ? w.sumExtent / static_cast<float>(w.finiteCount) : 0;
-  const float small = 1.25f * mean, limit = 4 * mean;
+  const double mean = w.finiteCount ? w.sumExtent / w.finiteCount : 0;
+  const double small = 1.25 * mean, limit = 4 * mean;
   w.level.resize(n);
   uint8_t* level = w.level.data();
   float largest[2] = {0, 0};
@@ -611,7 +611,7 @@ void Physics2D::Detect() {
   Proxy* proxy = w.proxies.data();
   float *x0 = w.minX.data(), *x1 = w.maxX.data(), *y0 = w.minY.data(), *y1 = w.maxY.data();
   float* ext = w.extent.data();
-  float sumExtent = 0;
+  double sumExtent = 0;
   uint32_t finiteCount = 0;
   size_t count = 0;
   const Node* nodes = w.nodes.data();
@@ -646,8 +646,9 @@ void Physics2D::Detect() {
     x1[i] = r.x + r.width;
     y0[i] = r.y;
     y1[i] = r.y + r.height;
+    // Not finite (or so large the sums overflow): off the grids, tested against all.
     const float e = std::max(x1[i] - x0[i], y1[i] - y0[i]);
-    if (std::isfinite(x0[i] + x1[i] + y0[i] + y1[i])) {
+    if (std::isfinite(x0[i] + x1[i] + y0[i] + y1[i]) && std::isfinite(e)) {
       ext[i] = e;
       sumExtent += e;
       ++finiteCount;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -380,8 +381,10 @@ TEST_F(PhysicsTest, StepFindsExactlyTheOverlappingPairs) {
     all.push_back(c);
   }
   // Rounds: as made; after colliders left and came back out of creation
-  // order; packed into a thin strip; and all at one point (cells of no size).
-  for (int round = 0; round < 4; ++round) {
+  // order; packed into a thin strip; a few near the ends of the float range
+  // and a few as wide as it (sums of their bounds or extents overflow), with
+  // a few at NaN; and all at one point (cells of no size).
+  for (int round = 0; round < 5; ++round) {
     if (round == 1)
       for (size_t i = 0; i < all.size(); i += 3) {
         all[i]->SetEnabled(false);
@@ -391,13 +394,21 @@ TEST_F(PhysicsTest, StepFindsExactlyTheOverlappingPairs) {
     for (Collider2D* c : all) {
       Vec3 p = c->transform()->position();
       if (round == 2) c->transform()->SetPosition(Vec3(p.x * 4, p.y * 0.05f, 0));
-      if (round == 3) c->transform()->SetPosition(Vec3(3, 3, 0));
+      if (round == 3 && c->serial() % 40 == 0) c->transform()->SetPosition(Vec3(3e38f, -3e38f, 0));
+      if (round == 3 && c->serial() % 40 == 1) c->transform()->SetLocalScale(Vec3(3e38f, 1, 1));
+      if (round == 3 && c->serial() % 40 == 2) c->transform()->SetPosition(Vec3(NAN, 0, 0));
+      if (round == 4) c->transform()->SetPosition(Vec3(3, 3, 0));
     }
     Physics2D::Step();
     size_t expected = 0;
     for (size_t i = 0; i < all.size(); ++i)
       for (size_t j = i + 1; j < all.size(); ++j) {
         Collider2D *a = all[i], *b = all[j];
+        // What a shape at NaN meets is not defined; only the step's survival is.
+        if (std::isnan(a->bounds().x) || std::isnan(b->bounds().x)) {
+          expected += Physics2D::IsTouching(a, b);
+          continue;
+        }
         bool reports = a->enabled() && b->enabled() && (a->attachedRigidbody() || b->attachedRigidbody()) &&
                        a->space() == b->space() && a->Overlaps(*b);
         expected += reports;
