@@ -148,8 +148,8 @@ def part_kill(args):
 
 def scene_names(build):
     """The scenes the program knows, from its own message for an unknown one."""
-    run = subprocess.run(game(build, tempfile.mkdtemp(prefix="gk-scenes-"), "--scene", "?"), env=ENV,
-                         capture_output=True)
+    with tempfile.TemporaryDirectory(prefix="gk-scenes-") as data:
+        run = subprocess.run(game(build, data, "--scene", "?"), env=ENV, capture_output=True)
     text = run.stderr.decode()
     return [n.strip() for n in text.split("(scenes: ")[1].split(")")[0].split(",")]
 
