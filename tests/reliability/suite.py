@@ -309,9 +309,10 @@ def watch(p, every):
 
 def part_soak(args):
     """The bot plays level after level headless (Next after a win, Retry after a loss); resident
-    memory and open files must stay flat. The long run plays eight seeds of 1,000 levels."""
-    for seed in range(5, 13) if args.long else [5]:
-        soak_one(args, seed, 1000 if args.long else 40)
+    memory and open files must stay flat. The long run plays eight seeds of 1,000 levels, side by side."""
+    seeds = range(5, 13) if args.long else [5]
+    with ThreadPoolExecutor(min(args.jobs, len(seeds))) as pool:
+        list(pool.map(lambda seed: soak_one(args, seed, 1000 if args.long else 40), seeds))
 
 
 def soak_one(args, seed, levels):
@@ -328,21 +329,26 @@ def soak_one(args, seed, levels):
     if p.returncode != 0:
         fail("soak", f"exit {p.returncode}: {err[-400:]}")
         return
-    events = read_trace(trace)
-    battles = sum(1 for e in events if e["ev"] == "scene" and e["name"] == "Game")
-    waves, last = 0, None
-    for e in events:
-        if e["ev"] == "scene":
-            last = None
-        elif e["ev"] == "text" and e["path"].endswith("WaveText") and e["text"] != last:
-            # "Wave 1/1" is the label's placeholder before the level is read.
-            if e["f"] > 0 and e["text"] != "Wave 1/1":
-                waves += 1
-            last = e["text"]
+    # A thousand levels trace half a gigabyte: read it line by line, parsing only what is counted.
+    battles, waves, last, final = 0, 0, None, None
+    with open(trace, encoding="utf-8") as f:
+        for line in f:
+            final = line
+            if '"ev":"scene"' not in line and "WaveText" not in line:
+                continue
+            e = json.loads(line)
+            if e["ev"] == "scene":
+                last = None
+                battles += e["name"] == "Game"
+            elif e["ev"] == "text" and e["path"].endswith("WaveText") and e["text"] != last:
+                # "Wave 1/1" is the label's placeholder before the level is read.
+                if e["f"] > 0 and e["text"] != "Wave 1/1":
+                    waves += 1
+                last = e["text"]
     figures = flat("soak", samples, f"seed {seed}")
     if figures is None:
         return
-    game_seconds = events[-1]["t"]
+    game_seconds = json.loads(final)["t"]
     print(f"soak (seed {seed}): {battles} battles, {waves} waves, {game_seconds:.0f} s of game time; {figures}",
           flush=True)
     shutil.rmtree(work, ignore_errors=True)
