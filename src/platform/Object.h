@@ -246,20 +246,20 @@ class Transform final : public Behaviour<Transform> {
     return RectLocalPosition();
   }
   // Inline for plain transforms: the wind pushes set hundreds a frame.
-  void SetLocalPosition(Vec3 p) {
+  [[gnu::always_inline]] void SetLocalPosition(Vec3 p) {
     if (isRect) return SetRectLocalPosition(p);
     _localPos = p;
     _localValid = false;
     MarkMoved();
   }
   float localRotationZ() const { return _localRotZ; }
-  void SetLocalRotationZ(float deg) {
+  [[gnu::always_inline]] void SetLocalRotationZ(float deg) {
     _localRotZ = deg;
     _localValid = _linearValid = false;
     MarkDirty();
   }
   Vec3 localScale() const { return _localScale; }
-  void SetLocalScale(Vec3 s) {
+  [[gnu::always_inline]] void SetLocalScale(Vec3 s) {
     _localScale = s;
     _localValid = _linearValid = false;
     MarkDirty();
@@ -312,7 +312,7 @@ class Transform final : public Behaviour<Transform> {
   void SetSizeWithCurrentAnchors(Vec2 s);
   // World corners: bottom-left, top-left, top-right, bottom-right.
   void GetWorldCorners(Vec3 out[4]) const;
-  void MarkDirty() {
+  [[gnu::always_inline]] void MarkDirty() {
     // A dirty one has dirty children, already counted; one that only moved
     // still has to tell them their turn or scale is stale too.
     if (!_dirty || _worldLinearValid)
@@ -376,18 +376,26 @@ class Transform final : public Behaviour<Transform> {
   Vec3 RectLocalPosition() const;
   void SetRectLocalPosition(Vec3 p);
   // Only the translation changed: the subtree keeps its turn and scale.
-  void MarkMoved() {
+  [[gnu::always_inline]] void MarkMoved() {
     if (!_dirty)
       MarkTreeDirty(isRect);
     else
       CountStaleChange();
   }
-  void MarkTreeDirty(bool linear);
+  // A leaf (most moving bodies) is marked inline; a subtree out of line.
+  [[gnu::always_inline]] void MarkTreeDirty(bool linear) {
+    if (!_children.empty()) return MarkSubtreeDirty(linear);
+    _dirty = true;
+    CountStaleChange();
+    if (linear || isRect) _worldLinearValid = false;
+  }
+  void MarkSubtreeDirty(bool linear);
   void CountStaleChange() {
     ++_changes;
     if (_watched) ++_watchedChanges;
   }
   const Affine& Recompute() const;
+  [[gnu::noinline]] const Affine& RecomputeChild() const;
   // The local placement, made afresh where it is stale (a pure function of
   // the local fields, so it is kept), and the world one Recompute would store.
   const Affine& LocalAffine() const;
