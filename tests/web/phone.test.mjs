@@ -226,11 +226,23 @@ test('a battle and the lobby by touch in a phone browser, progress kept across a
     };
     const playing = (m) => m.state === 'running' && lobbyMusic(m) && lobbyMusic(m).playing === 'MusicLobby' &&
                            lobbyMusic(m).gain > 0 && m.rms > 0.001;
-    const before = lobbyMusic(await music('the lobby music after the first touch', playing));
+    // The gain glides (the duck under the board, the fade in after a touch): compare it only
+    // once two reads a tenth of a second apart agree.
+    const steady = async (what) => {
+      let last = null;
+      const m = await music(what, (m) => {
+        const gain = playing(m) ? lobbyMusic(m).gain : null;
+        const still = gain !== null && last !== null && Math.abs(gain - last) < 1e-6;
+        last = gain;
+        return still;
+      });
+      return lobbyMusic(m);
+    };
+    const before = await steady('the lobby music after the first touch');
     await tap(await at('SettingsBoard/Panel/MuteToggle'));
     await music('the music muted', (m) => lobbyMusic(m) && lobbyMusic(m).gain === 0 && m.rms < 1e-4);
     await tap(await at('SettingsBoard/Panel/MuteToggle'));
-    const after = lobbyMusic(await music('the music back', playing));
+    const after = await steady('the music back');
     assert.ok(Math.abs(after.gain - before.gain) < 1e-6, `the same music volume: ${before.gain}, ${after.gain}`);
 
     // The Fullscreen switch takes the page to full screen and back, and shows it.
