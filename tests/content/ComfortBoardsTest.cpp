@@ -6,11 +6,10 @@
 #include <string>
 
 #include "content/ComfortBoards.h"
-#include "platform/Backend.h"
 #include "platform/ui/Text.h"
-#include "platform/ui/UiBackend.h"
 #include "platform/ui/UiObjects.h"
 #include "tests/platform/EngineFixture.h"
+#include "tests/platform/RealFont.h"
 #include "ui/SettingsPanel.h"
 
 namespace gk {
@@ -20,19 +19,14 @@ class ComfortBoardsTest : public test::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    BackendOptions o;
-    o.headless = true;
-    o.contentDir = std::string(GRIDKEEP_SOURCE_DIR) + "/content";
-    backend = CreateSdlBackend(o);
-    ASSERT_NE(backend, nullptr);
-    UiBackend::Set(backend.get());
+    font = std::make_unique<test::RealFont>();
+    ASSERT_TRUE(font->ok());
   }
   void TearDown() override {
-    Text::SetSizeScale(1);
-    UiBackend::Set(nullptr);
+    font.reset();
     EngineTest::TearDown();
   }
-  std::unique_ptr<Backend> backend;
+  std::unique_ptr<test::RealFont> font;
 };
 
 TEST_F(ComfortBoardsTest, TheSettingsValuesFitOneLineAtTheLargestTextSize) {

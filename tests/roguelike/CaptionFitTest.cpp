@@ -4,8 +4,7 @@
 
 #include <memory>
 
-#include "platform/Backend.h"
-#include "platform/ui/UiBackend.h"
+#include "tests/platform/RealFont.h"
 #include "tests/roguelike/RoguelikeFixture.h"
 #include "ui/CaptionFit.h"
 
@@ -16,19 +15,14 @@ class CaptionFitTest : public RoguelikeTest {
  protected:
   void SetUp() override {
     RoguelikeTest::SetUp();
-    BackendOptions o;
-    o.headless = true;
-    o.contentDir = std::string(GRIDKEEP_SOURCE_DIR) + "/content";
-    backend = CreateSdlBackend(o);
-    ASSERT_NE(backend, nullptr);
-    UiBackend::Set(backend.get());
+    font = std::make_unique<test::RealFont>();
+    ASSERT_TRUE(font->ok());
   }
   void TearDown() override {
-    Text::SetSizeScale(1);
-    UiBackend::Set(nullptr);
+    font.reset();
     RoguelikeTest::TearDown();
   }
-  std::unique_ptr<Backend> backend;
+  std::unique_ptr<test::RealFont> font;
 };
 
 TEST_F(CaptionFitTest, EveryOptionsCaptionShowsWholeAtEveryTextSize) {
