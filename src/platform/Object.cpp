@@ -154,19 +154,7 @@ Transform::Affine Transform::WorldFromProduct() const {
   return _parent->localToWorld() * local;
 }
 
-// A root's world placement is its local one (WorldFromProduct's first case).
-// Kept apart from the parent chain's code, which needs a large frame: every
-// moved body of a flat scene comes through here each step.
 const Transform::Affine& Transform::Recompute() const {
-  if (_parent) return RecomputeChild();
-  _world = LocalAffine();
-  _worldLinearValid = !isRect;
-  _dirty = false;
-  _inverseValid = false;
-  return _world;
-}
-
-const Transform::Affine& Transform::RecomputeChild() const {
   _world = WorldAsRecomputed();
   _worldLinearValid = !isRect;
   _dirty = false;

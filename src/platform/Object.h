@@ -395,7 +395,6 @@ class Transform final : public Behaviour<Transform> {
     if (_watched) ++_watchedChanges;
   }
   const Affine& Recompute() const;
-  [[gnu::noinline]] const Affine& RecomputeChild() const;
   // The local placement, made afresh where it is stale (a pure function of
   // the local fields, so it is kept), and the world one Recompute would store.
   const Affine& LocalAffine() const;
