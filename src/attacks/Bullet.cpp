@@ -56,34 +56,10 @@ struct EnemySpots {
   uint64_t watched = ~uint64_t{0};  // the watched-change count they were read at
   std::vector<Spot> list;
   std::vector<float> x, y;
-  std::vector<uint32_t> ofSlot;  // index in list of each SceneEnemies() entry, or kNoSpot
-  // Whether no transform is the transform or parent of two spots, so a move
-  // of one spot's transforms changes no other spot's count. -1: not known.
-  int exclusive = -1;
 };
-constexpr uint32_t kNoSpot = ~uint32_t{0};
-
-EnemySpots& SpotStore() {
-  static EnemySpots spots;
-  return spots;
-}
-
-bool Exclusive(EnemySpots& spots) {
-  if (spots.exclusive < 0) {
-    std::vector<const Transform*> all;
-    all.reserve(spots.list.size() * 2);
-    for (const Spot& s : spots.list) {
-      all.push_back(s.t);
-      if (s.parent) all.push_back(s.parent);
-    }
-    std::sort(all.begin(), all.end());
-    spots.exclusive = std::adjacent_find(all.begin(), all.end()) == all.end() ? 1 : 0;
-  }
-  return spots.exclusive == 1;
-}
 
 const EnemySpots& Spots() {
-  EnemySpots& spots = SpotStore();
+  static EnemySpots spots;
   const auto& refs = Bullet::SceneEnemies();
   const uint64_t freed = ObjectRegistry::FreedCount();
   if (spots.freed != freed || spots.version != Cache().version) {
@@ -92,14 +68,11 @@ const EnemySpots& Spots() {
     spots.list.clear();
     spots.x.clear();
     spots.y.clear();
-    spots.ofSlot.assign(refs.size(), kNoSpot);
-    spots.exclusive = -1;
-    for (size_t k = 0; k < refs.size(); ++k)
-      if (EnemyBehaviour* e = refs[k].get()) {
+    for (const auto& r : refs)
+      if (EnemyBehaviour* e = r.get()) {
         Transform* t = e->transform();
         t->SetWatched();
         const Vec3 p = t->PeekPosition();
-        spots.ofSlot[k] = static_cast<uint32_t>(spots.list.size());
         spots.list.push_back({e, t, t->parent(), t->peekChangeCount()});
         spots.x.push_back(p.x);
         spots.y.push_back(p.y);
@@ -114,10 +87,6 @@ const EnemySpots& Spots() {
         if (const Transform* p = spots.list[i + 6].parent) p->PrefetchPlacement();
       }
       Spot& s = spots.list[i];
-      if (const Transform* parent = s.t->parent(); parent != s.parent) {
-        s.parent = parent;
-        spots.exclusive = -1;
-      }
       if (s.t->peekChangeCount() == s.changes) continue;
       s.t->SetWatched();
       const Vec3 p = s.t->PeekPosition();
@@ -142,54 +111,6 @@ const std::vector<Ref<EnemyBehaviour>>& Bullet::SceneEnemies() {
     for (EnemyBehaviour* e : FindObjectsOfType<EnemyBehaviour>(true)) c.refs.emplace_back(e);
   }
   return c.refs;
-}
-
-// While the kept positions are current, a move whose watched changes are all
-// the moved enemy's own (its transform's and its parent's, which no other
-// spot shares) leaves that one entry to read again, which is done at once;
-// any other change stops the keeping, and the next query walks them all, as
-// it would have.
-void Bullet::LiftEnemyBodies(const EnemyBodies& table, const uint32_t* slots, const Vec3* starts, size_t n,
-                             float e, Transform* (*byHandle)(const void* context, size_t i),
-                             const void* context) {
-  EnemySpots& spots = SpotStore();
-  bool keep = spots.watched == Transform::WatchedChanges() && spots.freed == ObjectRegistry::FreedCount() &&
-              spots.version == Cache().version && spots.ofSlot.size() == table.list.size() &&
-              Exclusive(spots);
-  const EnemyBody* bodies = table.list.data();
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t slot = slots[i];
-    Transform* body;
-    if (slot != kNoSpot) {
-      const EnemyBody& b = bodies[slot];
-      if (!IsLive(b.object)) continue;
-      body = b.body;
-    } else if (!(body = byHandle(context, i))) {
-      continue;
-    }
-    const Vec3 start = starts[i];
-    const float rise = (start.y + 2.0f) - start.y;
-    const uint64_t before = Transform::WatchedChanges();
-    body->SetPosition({start.x, start.y + e * rise, start.z});
-    if (!keep) continue;
-    const uint64_t after = Transform::WatchedChanges();
-    if (after == before) continue;
-    keep = false;
-    if (slot == kNoSpot) continue;
-    const uint32_t k = spots.ofSlot[slot];
-    if (k == kNoSpot) continue;
-    Spot& s = spots.list[k];
-    if (s.t->parent() != s.parent) continue;
-    const uint32_t now = s.t->peekChangeCount();
-    if (now == s.changes || after - before != uint64_t{now - s.changes}) continue;
-    s.t->SetWatched();
-    const Vec3 p = s.t->PeekPosition();
-    spots.x[k] = p.x;
-    spots.y[k] = p.y;
-    s.changes = now;
-    spots.watched = after;
-    keep = true;
-  }
 }
 
 namespace {

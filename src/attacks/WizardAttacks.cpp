@@ -251,19 +251,31 @@ class Lifts {
 
   void Apply(const Bullet::EnemyBodies& table, float e) {
     if (table.generation != _generation) Follow(table);
-    Bullet::LiftEnemyBodies(table, _slots.data(), _starts.data(), _starts.size(), e, &ByHandle, this);
+    const Bullet::EnemyBody* bodies = table.list.data();
+    const uint32_t* slots = _slots.data();
+    const Vec3* starts = _starts.data();
+    const size_t n = _starts.size();
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t slot = slots[i];
+      Transform* body;
+      if (slot != kByHandle) {
+        const Bullet::EnemyBody& b = bodies[slot];
+        if (!Bullet::IsLive(b.object)) continue;
+        body = b.body;
+      } else {
+        EnemyBehaviour* enemy = _handles[i].enemy.get();
+        GameObject* g = _handles[i].body.get();
+        if (!enemy || !g || !Bullet::IsLive(enemy->transform())) continue;
+        body = g->transform();
+      }
+      const Vec3 start = starts[i];
+      const float rise = (start.y + 2.0f) - start.y;
+      body->SetPosition({start.x, start.y + e * rise, start.z});
+    }
   }
 
  private:
   static constexpr uint32_t kByHandle = ~uint32_t{0};
-
-  static Transform* ByHandle(const void* context, size_t i) {
-    const Lifts& lifts = *static_cast<const Lifts*>(context);
-    EnemyBehaviour* enemy = lifts._handles[i].enemy.get();
-    GameObject* g = lifts._handles[i].body.get();
-    if (!enemy || !g || !Bullet::IsLive(enemy->transform())) return nullptr;
-    return g->transform();
-  }
 
   // The table changed: find each enemy in it again, by its handle.
   void Follow(const Bullet::EnemyBodies& table) {
