@@ -367,6 +367,12 @@ void SdlBackend::PollEvents(std::vector<InputEvent>& out) {
   }
 }
 
+// The part of display i a window may take (all of it where the system says
+// nothing of docks and bars); false when the display is not there.
+bool DisplayArea(int i, SDL_Rect& b) {
+  return SDL_GetDisplayUsableBounds(i, &b) == 0 || SDL_GetDisplayBounds(i, &b) == 0;
+}
+
 // Whether a window whose top-left corner is at (x, y) would show enough of
 // its title bar on one of today's displays to be grabbed (a screen it was
 // left on may be gone).
@@ -374,7 +380,7 @@ bool SdlBackend::OnSomeDisplay(int x, int y, int w) {
   const int n = SDL_GetNumVideoDisplays();
   for (int i = 0; i < n; ++i) {
     SDL_Rect b;
-    if (SDL_GetDisplayUsableBounds(i, &b) != 0 && SDL_GetDisplayBounds(i, &b) != 0) continue;
+    if (!DisplayArea(i, b)) continue;
     const int left = std::max(x, b.x), right = std::min(x + w, b.x + b.w);
     if (right - left >= 64 && y >= b.y && y + 32 <= b.y + b.h) return true;
   }
@@ -387,7 +393,7 @@ bool SdlBackend::OnSomeDisplay(int x, int y, int w) {
 void SdlBackend::FitOnDisplay(int& w, int& h) {
   constexpr int kTitleBar = 48;
   SDL_Rect b;
-  if (SDL_GetDisplayUsableBounds(0, &b) != 0 && SDL_GetDisplayBounds(0, &b) != 0) return;
+  if (!DisplayArea(0, b)) return;
   const int maxW = b.w, maxH = b.h - kTitleBar;
   if (w <= 0 || h <= 0 || maxW <= 0 || maxH <= 0 || (w <= maxW && h <= maxH)) return;
   const double scale = std::min(double(maxW) / w, double(maxH) / h);
