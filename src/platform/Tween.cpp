@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -88,10 +90,13 @@ constexpr int kEaseCount = static_cast<int>(Ease::OutBack) + 1;
 constexpr int kStepsPerUpdate = kKindCount * kEaseCount;
 
 // The steady frame's function (see kSteps): kind, ease and whether an update callback is set.
+// It is also where the kind and the ease are kept.
 constexpr uint8_t StepOf(Kind kind, Ease ease, bool update) {
   return static_cast<uint8_t>(static_cast<int>(kind) * kEaseCount + static_cast<int>(ease) +
                               (update ? kStepsPerUpdate : 0));
 }
+constexpr Kind KindOf(uint8_t step) { return static_cast<Kind>(step % kStepsPerUpdate / kEaseCount); }
+constexpr Ease EaseOf(uint8_t step) { return static_cast<Ease>(step % kStepsPerUpdate % kEaseCount); }
 
 enum Flag : uint16_t {
   kAlive = 1 << 0,
@@ -111,60 +116,73 @@ enum Flag : uint16_t {
 // must end a one-second tween on the 60th frame whatever the rounding.
 constexpr float kSlack = 1e-5f;
 
-// What every advance reads, in one cache line.
-struct alignas(64) TweenState {
+// What the walk reads for every tween and nothing more, so that many
+// thousands of them stream through the cache: the rest of the record is in
+// its chunk's other arrays, found through `slot`.
+struct TweenState {
   float elapsed = 0;  // negative while the delay runs
   float duration = 0;
   float invDuration = 0;  // spares a division per frame
   uint16_t flags = 0;
-  Kind kind = Kind::Value;
   uint8_t step = StepOf(Kind::Value, Ease::Linear, false);
-  float from[4] = {};
-  float to[4] = {};
-  // The target as last resolved: its transform for the transform kinds, else
-  // the object. Good while no object has been freed since (Pool::resolvedAt),
-  // so the walk reads no handle.
-  void* resolved = nullptr;
-  Ref<GameObject> target;
+  uint8_t slot = 0;  // index in its chunk
+  // What the step writes through: the target's transform as last resolved
+  // for the transform kinds (good while no object has been freed since,
+  // Pool::resolvedAt, so the walk reads no handle), the update callback for
+  // value tweens, the rest of the record for colour tweens.
+  void* sink = nullptr;
+  float from[3] = {};
+  float to[3] = {};
 };
 
-static_assert(sizeof(TweenState) == 64, "one cache line per tween in the walk");
+static_assert(sizeof(TweenState) == 48, "three tweens in two cache lines");
 
-Ease EaseOf(const TweenState& s) {
-  return static_cast<Ease>(s.step % kStepsPerUpdate - static_cast<int>(s.kind) * kEaseCount);
-}
-
-// After the ease or the update callback changed.
-void Restep(TweenState& s, Ease ease) { s.step = StepOf(s.kind, ease, s.flags & kHasUpdate); }
-
-// One tween: the line the walk reads, then the update callback (the next line,
-// read every frame by value tweens), then what only starts, ends and lookups read.
-struct Record {
-  TweenState s;
-  TweenFloatCallback onUpdate;
+// What only starts, ends, lookups and colour tweens read.
+struct TweenCold {
+  Ref<GameObject> target;
   int id = -1;
   int loopsLeft = 1;  // passes left, this one included; -1 endless
+  float fromAlpha = 0, toAlpha = 0;
   TweenCallback onStart;
   TweenColorCallback onColor;
   TweenCallback onComplete;
 };
 
 // Records sit in fixed chunks so that a callback starting tweens never moves
-// the record (or the callable) that is running.
+// the record (or the callable) that is running. A record is the three
+// entries of one index; the update callback has its own array because value
+// tweens read it every frame.
 constexpr uint32_t kChunkSize = 256;
+static_assert(kChunkSize - 1 <= UINT8_MAX, "TweenState::slot holds an index in a chunk");
+
+struct alignas(64) Chunk {
+  TweenState state[kChunkSize];  // first: a state's chunk is found from its slot
+  TweenFloatCallback onUpdate[kChunkSize];
+  TweenCold cold[kChunkSize];
+};
+
+static_assert(std::is_standard_layout_v<Chunk> && offsetof(Chunk, state) == 0);
+
+inline Chunk& ChunkOf(TweenState& s) { return *reinterpret_cast<Chunk*>(&s - s.slot); }
+inline TweenCold& ColdOf(TweenState& s) { return ChunkOf(s).cold[s.slot]; }
+inline const TweenCold& ColdOf(const TweenState& s) { return ColdOf(const_cast<TweenState&>(s)); }
+inline TweenFloatCallback& UpdateOf(TweenState& s) { return ChunkOf(s).onUpdate[s.slot]; }
+
+// After the ease or the update callback changed.
+void Restep(TweenState& s, Ease ease) { s.step = StepOf(KindOf(s.step), ease, s.flags & kHasUpdate); }
 
 struct Pool {
-  std::vector<std::unique_ptr<Record[]>> chunks;
+  std::vector<std::unique_ptr<Chunk>> chunks;
   uint32_t usedInChunk = kChunkSize;  // records handed out from the last chunk
-  std::vector<Record*> free;          // records ready for reuse
+  std::vector<TweenState*> free;      // records ready for reuse
   // Live tweens in creation order, so ids ascend along it.
   // Iteration rule: Update walks it by index and takes the count first; a
   // tween started meanwhile is appended and waits for the next frame. Kills
   // only clear kAlive; dead entries are compacted after the walk, and only
   // then are their records reused, so an index never changes meaning mid-walk.
-  std::vector<Record*> active;
+  std::vector<TweenState*> active;
   size_t live = 0;
-  // ObjectRegistry::FreedCount() when every `resolved` was last brought up to date.
+  // ObjectRegistry::FreedCount() when every target's `sink` and kTargetGone were last brought up to date.
   uint64_t resolvedAt = 0;
   bool walking = false;
   bool dirty = false;  // active holds dead entries
@@ -174,18 +192,18 @@ struct Pool {
 
 Pool gPool;
 
-Record* Find(int id) {
+TweenState* Find(int id) {
   auto& act = gPool.active;
   if (id < 0 || act.empty()) return nullptr;
-  if (act.back()->id == id) return act.back();  // setters right after a start
+  if (ColdOf(*act.back()).id == id) return act.back();  // setters right after a start
   if (gPool.idsWrapped) {
-    for (Record* r : act)
-      if (r->id == id) return r;
+    for (TweenState* s : act)
+      if (ColdOf(*s).id == id) return s;
     return nullptr;
   }
-  auto it =
-      std::lower_bound(act.begin(), act.end(), id, [](const Record* r, int value) { return r->id < value; });
-  return it != act.end() && (*it)->id == id ? *it : nullptr;
+  auto it = std::lower_bound(act.begin(), act.end(), id,
+                             [](const TweenState* s, int value) { return ColdOf(*s).id < value; });
+  return it != act.end() && ColdOf(**it).id == id ? *it : nullptr;
 }
 
 void Drop(TweenState& s) {
@@ -196,72 +214,82 @@ void Drop(TweenState& s) {
 
 bool IsLive(const TweenState& s) {
   if (!(s.flags & kAlive)) return false;
-  return !(s.flags & kHasTarget) || s.target.get() != nullptr;
+  return !(s.flags & kHasTarget) || ColdOf(s).target.get() != nullptr;
 }
 
 void* ResolveTarget(const TweenState& s) {
-  GameObject* g = s.target.get();
-  if (g && OnTransform(s.kind)) return g->transform();
+  GameObject* g = ColdOf(s).target.get();
+  if (g && OnTransform(KindOf(s.step))) return g->transform();
   return g;
 }
 
-std::pair<TweenState*, Record*> NewTween(Kind kind, GameObject* target, float duration) {
-  Record* r;
+std::pair<TweenState*, TweenCold*> NewTween(Kind kind, GameObject* target, float duration) {
+  TweenState* p;
+  uint8_t slot;
   if (!gPool.free.empty()) {
-    r = gPool.free.back();
+    p = gPool.free.back();
     gPool.free.pop_back();
+    slot = p->slot;
   } else {
     if (gPool.usedInChunk == kChunkSize) {
-      gPool.chunks.push_back(std::make_unique<Record[]>(kChunkSize));
+      gPool.chunks.push_back(std::make_unique<Chunk>());
       gPool.usedInChunk = 0;
     }
-    r = &gPool.chunks.back()[gPool.usedInChunk++];
+    slot = static_cast<uint8_t>(gPool.usedInChunk++);
+    p = &gPool.chunks.back()->state[slot];
   }
-  TweenState& s = r->s;
+  TweenState& s = *p;
   s = TweenState{};
-  s.kind = kind;
+  s.slot = slot;
   s.step = StepOf(kind, Ease::Linear, false);
   s.duration = std::max(duration, 0.0f);
   s.invDuration = s.duration > 0 ? 1 / s.duration : 0;
   s.flags = kAlive;
+  TweenCold& c = ColdOf(s);
+  c.fromAlpha = c.toAlpha = 0;
   if (target) {
-    s.target = Ref<GameObject>(target);
-    s.resolved = ResolveTarget(s);
+    c.target = Ref<GameObject>(target);
     s.flags |= kHasTarget;
   }
-  r->loopsLeft = 1;
-  r->id = gPool.nextId;
+  if (OnTransform(kind))
+    s.sink = ResolveTarget(s);
+  else if (kind == Kind::Value)
+    s.sink = &UpdateOf(s);
+  else if (kind == Kind::Color)
+    s.sink = &c;
+  c.loopsLeft = 1;
+  c.id = gPool.nextId;
   if (gPool.nextId == INT32_MAX) {
     gPool.nextId = 1;
     gPool.idsWrapped = true;
   } else {
     ++gPool.nextId;
   }
-  gPool.active.push_back(r);
+  gPool.active.push_back(&s);
   ++gPool.live;
-  return {&s, r};
+  return {&s, &c};
 }
 
-void SetTo(TweenState& s, float a, float b = 0, float c = 0, float d = 0) {
+void SetTo(TweenState& s, float a, float b = 0, float c = 0) {
   s.to[0] = a;
   s.to[1] = b;
   s.to[2] = c;
-  s.to[3] = d;
 }
 
 TweenHandle StartTransform(Kind kind, Transform* t, float duration, float a, float b = 0, float c = 0) {
   // A missing transform gives a tween that is already over: callers keep a -1-free id either way.
-  auto [s, r] = NewTween(kind, t ? t->gameObject() : nullptr, duration);
+  auto [s, cold] = NewTween(kind, t ? t->gameObject() : nullptr, duration);
   if (!t) Drop(*s);
   SetTo(*s, a, b, c);
-  return TweenHandle(r->id);
+  return TweenHandle(cold->id);
 }
 
 void ReadStart(TweenState& s, void* target) {
-  if (!OnTransform(s.kind)) return;
+  const Kind kind = KindOf(s.step);
+  if (!OnTransform(kind)) return;
   Transform* t = static_cast<Transform*>(target);
   Vec3 v;
-  switch (s.kind) {
+  switch (kind) {
     case Kind::Move:
     case Kind::MoveX:
     case Kind::MoveY:
@@ -291,12 +319,11 @@ void ReadStart(TweenState& s, void* target) {
 // Exact at both ends, unlike from + (to - from) * e.
 inline float Mix(float a, float b, float e) { return a * (1 - e) + b * e; }
 
-// `target` is the transform for the transform kinds.
+// `target` is the tween's sink: see TweenState::sink.
 // kUpdate: -1 when the update callback's flag is to be read, else whether it is set.
 template <Kind K, int kUpdate = -1>
-[[gnu::always_inline]] inline void ApplyAs(Record& r, void* target, float e) {
-  auto updates = [&] { return kUpdate < 0 ? (r.s.flags & kHasUpdate) != 0 : kUpdate == 1; };
-  TweenState& s = r.s;
+[[gnu::always_inline]] inline void ApplyAs(TweenState& s, void* target, float e) {
+  auto updates = [&] { return kUpdate < 0 ? (s.flags & kHasUpdate) != 0 : kUpdate == 1; };
   auto at = [&](int k) { return Mix(s.from[k], s.to[k], e); };
   Transform* t = static_cast<Transform*>(target);
   if constexpr (K == Kind::Move) {
@@ -322,51 +349,54 @@ template <Kind K, int kUpdate = -1>
   } else if constexpr (K == Kind::RotateZ) {
     t->SetLocalRotationZ(at(0));
   } else if constexpr (K == Kind::Value) {
-    if (updates()) r.onUpdate(at(0));
+    if (updates()) (*static_cast<TweenFloatCallback*>(target))(at(0));
     return;
   } else if constexpr (K == Kind::Color) {
-    if (s.flags & kHasColor) r.onColor(Color(at(0), at(1), at(2), at(3)));
+    if (s.flags & kHasColor) {
+      const TweenCold& c = *static_cast<const TweenCold*>(target);
+      c.onColor(Color(at(0), at(1), at(2), Mix(c.fromAlpha, c.toAlpha, e)));
+    }
     if (!(s.flags & kAlive)) return;
   }
-  if (updates()) r.onUpdate(e);
+  if (updates()) UpdateOf(s)(e);
 }
 
-void Apply(Record& r, void* target, float e) {
-  switch (r.s.kind) {
+void Apply(TweenState& s, void* target, float e) {
+  switch (KindOf(s.step)) {
     case Kind::Move:
-      return ApplyAs<Kind::Move>(r, target, e);
+      return ApplyAs<Kind::Move>(s, target, e);
     case Kind::MoveLocal:
-      return ApplyAs<Kind::MoveLocal>(r, target, e);
+      return ApplyAs<Kind::MoveLocal>(s, target, e);
     case Kind::MoveX:
-      return ApplyAs<Kind::MoveX>(r, target, e);
+      return ApplyAs<Kind::MoveX>(s, target, e);
     case Kind::MoveY:
-      return ApplyAs<Kind::MoveY>(r, target, e);
+      return ApplyAs<Kind::MoveY>(s, target, e);
     case Kind::MoveLocalY:
-      return ApplyAs<Kind::MoveLocalY>(r, target, e);
+      return ApplyAs<Kind::MoveLocalY>(s, target, e);
     case Kind::Anchored:
-      return ApplyAs<Kind::Anchored>(r, target, e);
+      return ApplyAs<Kind::Anchored>(s, target, e);
     case Kind::Scale:
-      return ApplyAs<Kind::Scale>(r, target, e);
+      return ApplyAs<Kind::Scale>(s, target, e);
     case Kind::RotateZ:
-      return ApplyAs<Kind::RotateZ>(r, target, e);
+      return ApplyAs<Kind::RotateZ>(s, target, e);
     case Kind::Value:
-      return ApplyAs<Kind::Value>(r, target, e);
+      return ApplyAs<Kind::Value>(s, target, e);
     case Kind::Color:
-      return ApplyAs<Kind::Color>(r, target, e);
+      return ApplyAs<Kind::Color>(s, target, e);
     case Kind::Call:
-      return ApplyAs<Kind::Call>(r, target, e);
+      return ApplyAs<Kind::Call>(s, target, e);
   }
 }
 
 // The steady frame's ease and write, one function per kind and ease, so the
 // walk dispatches once on TweenState::step instead of switching twice.
-using StepFn = void (*)(Record&, float pos);
+using StepFn = void (*)(TweenState&, float pos);
 
 template <int I>
-void StepAs(Record& r, float pos) {
-  constexpr Kind kKind = static_cast<Kind>(I % kStepsPerUpdate / kEaseCount);
-  constexpr Ease kEase = static_cast<Ease>(I % kEaseCount);
-  ApplyAs<kKind, (I >= kStepsPerUpdate)>(r, r.s.resolved, EaseAt(kEase, pos));
+void StepAs(TweenState& s, float pos) {
+  constexpr Kind kKind = KindOf(I);
+  constexpr Ease kEase = EaseOf(I);
+  ApplyAs<kKind, (I >= kStepsPerUpdate)>(s, s.sink, EaseAt(kEase, pos));
 }
 
 template <int... I>
@@ -377,16 +407,18 @@ constexpr std::array<StepFn, sizeof...(I)> MakeSteps(std::integer_sequence<int, 
 constexpr auto kSteps = MakeSteps(std::make_integer_sequence<int, 2 * kStepsPerUpdate>());
 
 // Every case: the delay, the start, the end of a pass, loops and completion.
-[[gnu::noinline]] void AdvanceFull(Record& r, float scaledDt, float realDt, uint64_t resolvedAt) {
-  TweenState& s = r.s;
+[[gnu::noinline]] void AdvanceFull(TweenState& s, float scaledDt, float realDt, uint64_t resolvedAt) {
   if (!(s.flags & kAlive)) return;
-  void* target = nullptr;
+  void* sink = s.sink;
   if (s.flags & kHasTarget) {
-    target = ObjectRegistry::FreedCount() == resolvedAt ? s.resolved : ResolveTarget(s);
+    void* target = ObjectRegistry::FreedCount() != resolvedAt ? ResolveTarget(s)
+                   : (s.flags & kTargetGone)                  ? nullptr
+                                                              : s.sink;
     if (!target) {
       Drop(s);
       return;
     }
+    if (OnTransform(KindOf(s.step))) sink = target;
   }
   const float dt = (s.flags & kUnscaled) ? realDt : scaledDt;
   if (s.flags & kStarted) {
@@ -398,41 +430,41 @@ constexpr auto kSteps = MakeSteps(std::make_integer_sequence<int, 2 * kStepsPerU
     s.elapsed = std::max(s.elapsed, 0.0f);
     s.flags |= kStarted;
     if (s.flags & kHasStart) {
-      r.onStart();
+      ColdOf(s).onStart();
       if (!(s.flags & kAlive)) return;
     }
-    ReadStart(s, target);
+    ReadStart(s, sink);
   }
 
   bool last = s.duration <= 0;
   while (!last && s.elapsed + kSlack >= s.duration) {
-    if (r.loopsLeft >= 0 && r.loopsLeft <= 1) {
+    int& loopsLeft = ColdOf(s).loopsLeft;
+    if (loopsLeft >= 0 && loopsLeft <= 1) {
       last = true;
       break;
     }
-    if (r.loopsLeft > 0) --r.loopsLeft;
+    if (loopsLeft > 0) --loopsLeft;
     s.elapsed = std::max(s.elapsed - s.duration, 0.0f);
     if (s.flags & kYoyo) s.flags ^= kBackward;
   }
   const float ratio = last ? 1.0f : std::min(s.elapsed * s.invDuration, 1.0f);
   const float pos = (s.flags & kBackward) ? 1 - ratio : ratio;
-  Apply(r, target, EaseAt<true>(EaseOf(s), pos));
+  Apply(s, sink, EaseAt<true>(EaseOf(s.step), pos));
   if (!last || !(s.flags & kAlive)) return;
   Drop(s);
-  if (s.flags & kHasComplete) r.onComplete();
+  if (s.flags & kHasComplete) ColdOf(s).onComplete();
 }
 
 // The frame of a tween that is running and stays inside its pass: no delay,
 // start, loop or end to see to. Anything else goes the full way.
 template <bool kMayFreeze>
-inline void Advance(Record& r, float scaledDt, float realDt, uint64_t resolvedAt) {
-  TweenState& s = r.s;
+inline void Advance(TweenState& s, float scaledDt, float realDt, uint64_t resolvedAt) {
   const uint16_t f = s.flags;
   constexpr uint16_t kSteady = kAlive | kStarted;
   if ((f & (kSteady | kTargetGone | kHasTarget)) != kSteady) {
     // A target resolved since the last free needs no handle read.
     if ((f & (kSteady | kTargetGone)) != kSteady || ObjectRegistry::FreedCount() != resolvedAt) {
-      AdvanceFull(r, scaledDt, realDt, resolvedAt);
+      AdvanceFull(s, scaledDt, realDt, resolvedAt);
       return;
     }
   }
@@ -440,24 +472,25 @@ inline void Advance(Record& r, float scaledDt, float realDt, uint64_t resolvedAt
   const float elapsed = s.elapsed + dt;
   // A started tween has a duration: one of none ends where it starts.
   if ((kMayFreeze && dt == 0) || elapsed + kSlack >= s.duration) [[unlikely]] {
-    AdvanceFull(r, scaledDt, realDt, resolvedAt);
+    AdvanceFull(s, scaledDt, realDt, resolvedAt);
     return;
   }
   s.elapsed = elapsed;
   const float ratio = std::min(elapsed * s.invDuration, 1.0f);
   const float pos = (f & kBackward) ? 1 - ratio : ratio;
-  kSteps[s.step](r, pos);
+  kSteps[s.step](s, pos);
 }
 
 // After objects were freed: every target read again before the walk. A
 // tween whose target is gone is dropped at its turn, as it would have been.
 void Reresolve() {
   if (ObjectRegistry::FreedCount() == gPool.resolvedAt) return;
-  for (Record* r : gPool.active) {
-    TweenState& s = r->s;
+  for (TweenState* p : gPool.active) {
+    TweenState& s = *p;
     if ((s.flags & (kAlive | kHasTarget)) != (kAlive | kHasTarget)) continue;
-    s.resolved = ResolveTarget(s);
-    if (!s.resolved) s.flags |= kTargetGone;
+    void* target = ResolveTarget(s);
+    if (OnTransform(KindOf(s.step))) s.sink = target;
+    if (!target) s.flags |= kTargetGone;
   }
   gPool.resolvedAt = ObjectRegistry::FreedCount();
 }
@@ -468,27 +501,28 @@ void Compact() {
   auto& act = gPool.active;
   size_t w = 0;
   for (size_t i = 0; i < act.size(); ++i) {
-    Record* r = act[i];
-    if (r->s.flags & kAlive) {
-      act[w++] = r;
+    TweenState* s = act[i];
+    if (s->flags & kAlive) {
+      act[w++] = s;
       continue;
     }
     // Release captures now rather than when the record is next reused.
-    r->onStart.Reset();
-    r->onUpdate.Reset();
-    r->onColor.Reset();
-    r->onComplete.Reset();
-    r->s.target.reset();
-    r->s.resolved = nullptr;
-    gPool.free.push_back(r);
+    TweenCold& c = ColdOf(*s);
+    c.onStart.Reset();
+    UpdateOf(*s).Reset();
+    c.onColor.Reset();
+    c.onComplete.Reset();
+    c.target.reset();
+    s->sink = nullptr;
+    gPool.free.push_back(s);
   }
   act.resize(w);
 }
 
 template <class Fn>
 TweenHandle Modify(int id, Fn&& fn) {
-  Record* r = Find(id);
-  if (r && (r->s.flags & kAlive)) fn(*r);
+  TweenState* s = Find(id);
+  if (s && (s->flags & kAlive)) fn(*s);
   return TweenHandle(id);
 }
 
@@ -500,47 +534,47 @@ float Evaluate(Ease ease, float t) { return EaseAt(ease, t); }
 
 TweenHandle TweenHandle::SetEase(Ease ease) const {
   // An ease out of range eases linearly, as Evaluate does.
-  return Modify(_id, [&](Record& r) { Restep(r.s, IsEase(ease) ? ease : Ease::Linear); });
+  return Modify(_id, [&](TweenState& s) { Restep(s, IsEase(ease) ? ease : Ease::Linear); });
 }
 
 TweenHandle TweenHandle::SetDelay(float seconds) const {
-  return Modify(_id, [&](Record& r) {
-    if (!(r.s.flags & kStarted)) r.s.elapsed = -std::max(seconds, 0.0f);
+  return Modify(_id, [&](TweenState& s) {
+    if (!(s.flags & kStarted)) s.elapsed = -std::max(seconds, 0.0f);
   });
 }
 
 TweenHandle TweenHandle::SetLoops(int count, LoopType type) const {
-  return Modify(_id, [&](Record& r) {
-    r.loopsLeft = count < 0 ? -1 : std::max(count, 1);
-    r.s.flags = static_cast<uint16_t>(type == LoopType::Yoyo ? (r.s.flags | kYoyo) : (r.s.flags & ~kYoyo));
+  return Modify(_id, [&](TweenState& s) {
+    ColdOf(s).loopsLeft = count < 0 ? -1 : std::max(count, 1);
+    s.flags = static_cast<uint16_t>(type == LoopType::Yoyo ? (s.flags | kYoyo) : (s.flags & ~kYoyo));
   });
 }
 
 TweenHandle TweenHandle::SetUnscaled(bool realTime) const {
-  return Modify(_id, [&](Record& r) {
-    r.s.flags = static_cast<uint16_t>(realTime ? (r.s.flags | kUnscaled) : (r.s.flags & ~kUnscaled));
+  return Modify(_id, [&](TweenState& s) {
+    s.flags = static_cast<uint16_t>(realTime ? (s.flags | kUnscaled) : (s.flags & ~kUnscaled));
   });
 }
 
 TweenHandle TweenHandle::OnStart(TweenCallback fn) const {
-  return Modify(_id, [&](Record& r) {
-    r.s.flags = static_cast<uint16_t>(fn ? (r.s.flags | kHasStart) : (r.s.flags & ~kHasStart));
-    r.onStart = std::move(fn);
+  return Modify(_id, [&](TweenState& s) {
+    s.flags = static_cast<uint16_t>(fn ? (s.flags | kHasStart) : (s.flags & ~kHasStart));
+    ColdOf(s).onStart = std::move(fn);
   });
 }
 
 TweenHandle TweenHandle::OnUpdate(TweenFloatCallback fn) const {
-  return Modify(_id, [&](Record& r) {
-    r.s.flags = static_cast<uint16_t>(fn ? (r.s.flags | kHasUpdate) : (r.s.flags & ~kHasUpdate));
-    Restep(r.s, EaseOf(r.s));
-    r.onUpdate = std::move(fn);
+  return Modify(_id, [&](TweenState& s) {
+    s.flags = static_cast<uint16_t>(fn ? (s.flags | kHasUpdate) : (s.flags & ~kHasUpdate));
+    Restep(s, EaseOf(s.step));
+    UpdateOf(s) = std::move(fn);
   });
 }
 
 TweenHandle TweenHandle::OnComplete(TweenCallback fn) const {
-  return Modify(_id, [&](Record& r) {
-    r.s.flags = static_cast<uint16_t>(fn ? (r.s.flags | kHasComplete) : (r.s.flags & ~kHasComplete));
-    r.onComplete = std::move(fn);
+  return Modify(_id, [&](TweenState& s) {
+    s.flags = static_cast<uint16_t>(fn ? (s.flags | kHasComplete) : (s.flags & ~kHasComplete));
+    ColdOf(s).onComplete = std::move(fn);
   });
 }
 
@@ -573,55 +607,56 @@ TweenHandle Tweens::RotateZ(Transform* t, float toDegrees, float duration) {
 
 TweenHandle Tweens::Value(GameObject* target, float from, float to, float duration,
                           TweenFloatCallback onUpdate) {
-  auto [s, r] = NewTween(Kind::Value, target, duration);
+  auto [s, c] = NewTween(Kind::Value, target, duration);
   s->from[0] = from;
   s->to[0] = to;
   if (onUpdate) {
     s->flags |= kHasUpdate;
     Restep(*s, Ease::Linear);
-    r->onUpdate = std::move(onUpdate);
+    UpdateOf(*s) = std::move(onUpdate);
   }
-  return TweenHandle(r->id);
+  return TweenHandle(c->id);
 }
 
 TweenHandle Tweens::ColorValue(GameObject* target, Color from, Color to, float duration,
                                TweenColorCallback onUpdate) {
-  auto [s, r] = NewTween(Kind::Color, target, duration);
+  auto [s, c] = NewTween(Kind::Color, target, duration);
   s->from[0] = from.r;
   s->from[1] = from.g;
   s->from[2] = from.b;
-  s->from[3] = from.a;
-  SetTo(*s, to.r, to.g, to.b, to.a);
+  c->fromAlpha = from.a;
+  SetTo(*s, to.r, to.g, to.b);
+  c->toAlpha = to.a;
   if (onUpdate) {
     s->flags |= kHasColor;
-    r->onColor = std::move(onUpdate);
+    c->onColor = std::move(onUpdate);
   }
-  return TweenHandle(r->id);
+  return TweenHandle(c->id);
 }
 
 TweenHandle Tweens::DelayedCall(GameObject* target, float delay, TweenCallback fn) {
   // A call is a tween of no duration whose completion is the call.
-  auto [s, r] = NewTween(Kind::Call, target, 0);
+  auto [s, c] = NewTween(Kind::Call, target, 0);
   s->elapsed = -std::max(delay, 0.0f);
   if (fn) {
     s->flags |= kHasComplete;
-    r->onComplete = std::move(fn);
+    c->onComplete = std::move(fn);
   }
-  return TweenHandle(r->id);
+  return TweenHandle(c->id);
 }
 
 // ---------------------------------------------------------------- queries and kills
 
 void Tweens::Kill(int id) {
-  if (Record* r = Find(id); r && (r->s.flags & kAlive)) Drop(r->s);
+  if (TweenState* s = Find(id); s && (s->flags & kAlive)) Drop(*s);
 }
 
 void Tweens::KillTarget(const GameObject* target) {
   if (!target) return;
   const ObjectId want = target->instanceId();
-  for (Record* r : gPool.active) {
-    TweenState& s = r->s;
-    if ((s.flags & kAlive) && (s.flags & kHasTarget) && s.target.id() == want) Drop(s);
+  for (TweenState* p : gPool.active) {
+    TweenState& s = *p;
+    if ((s.flags & kAlive) && (s.flags & kHasTarget) && ColdOf(s).target.id() == want) Drop(s);
   }
 }
 
@@ -630,16 +665,16 @@ void Tweens::KillTarget(const Transform* target) {
 }
 
 bool Tweens::IsActive(int id) {
-  const Record* r = Find(id);
-  return r && IsLive(r->s);
+  const TweenState* s = Find(id);
+  return s && IsLive(*s);
 }
 
 bool Tweens::IsTweening(const GameObject* target) {
   if (!target) return false;
   const ObjectId want = target->instanceId();
-  for (const Record* r : gPool.active) {
-    const TweenState& s = r->s;
-    if ((s.flags & kAlive) && (s.flags & kHasTarget) && s.target.id() == want) return true;
+  for (const TweenState* p : gPool.active) {
+    const TweenState& s = *p;
+    if ((s.flags & kAlive) && (s.flags & kHasTarget) && ColdOf(s).target.id() == want) return true;
   }
   return false;
 }
@@ -670,11 +705,10 @@ void Tweens::UpdateWhilePaused(float realDt, bool (*runs)(const GameObject*)) {
   const uint64_t resolvedAt = gPool.resolvedAt;
   const size_t n = gPool.active.size();
   for (size_t i = 0; i < n; ++i) {
-    Record& r = *gPool.active[i];
-    const TweenState& s = r.s;
+    TweenState& s = *gPool.active[i];
     // A tween without a target belongs to nobody that runs while paused.
-    if (!(s.flags & kAlive) || !(s.flags & kHasTarget) || !runs(s.target.get())) continue;
-    Advance<true>(r, 0, realDt, resolvedAt);
+    if (!(s.flags & kAlive) || !(s.flags & kHasTarget) || !runs(ColdOf(s).target.get())) continue;
+    Advance<true>(s, 0, realDt, resolvedAt);
   }
   gPool.walking = false;
   Compact();
@@ -682,8 +716,8 @@ void Tweens::UpdateWhilePaused(float realDt, bool (*runs)(const GameObject*)) {
 
 void Tweens::Clear() {
   if (gPool.walking) {
-    for (Record* r : gPool.active)
-      if (r->s.flags & kAlive) Drop(r->s);
+    for (TweenState* s : gPool.active)
+      if (s->flags & kAlive) Drop(*s);
     return;
   }
   // Captures are destroyed last, from a pool already empty, in case their

@@ -374,6 +374,47 @@ TEST_F(TweenTest, KilledTweenReleasesItsCaptures) {
   EXPECT_EQ(token.use_count(), 1);
 }
 
+TEST_F(TweenTest, ManyTweensKeepTheirOwnCallbacksAndTargetsWhenRecordsAreReused) {
+  // More tweens than one block of records holds; the killed half's records
+  // are then handed out again, in another order, to other kinds of tween.
+  constexpr int kFirst = 700, kSecond = 350;
+  std::vector<float> values(kFirst, -1);
+  std::vector<int> completions(kFirst, 0);
+  for (int i = 0; i < kFirst; ++i) {
+    const int id = Tweens::Value(nullptr, 0, static_cast<float>(i), 0.5f, [&values, i](float v) {
+                     values[i] = v;
+                   }).OnComplete([&completions, i] {
+                       ++completions[i];
+                     }).id();
+    if (i % 2) Tweens::Kill(id);
+  }
+  Frames(1);
+  std::vector<Transform*> objects;
+  std::vector<Color> colors(kSecond);
+  for (int j = 0; j < kSecond; ++j) {
+    objects.push_back(CreateGameObject("o")->transform());
+    const float x = static_cast<float>(j);
+    if (j % 2)
+      Tweens::MoveX(objects.back(), x, 0.5f);
+    else
+      Tweens::ColorValue(objects.back()->gameObject(), Color(0, 0, 0, 0), Color(x, 0, 0, x), 0.5f,
+                         [&colors, j](Color c) { colors[j] = c; });
+  }
+  Frames(40);
+  for (int i = 0; i < kFirst; ++i) {
+    EXPECT_EQ(values[i], i % 2 ? -1.0f : static_cast<float>(i)) << "value tween " << i;
+    EXPECT_EQ(completions[i], i % 2 ? 0 : 1) << "value tween " << i;
+  }
+  for (int j = 0; j < kSecond; ++j) {
+    const float x = static_cast<float>(j);
+    if (j % 2)
+      EXPECT_EQ(objects[j]->position().x, x) << "move " << j;
+    else
+      EXPECT_EQ(colors[j], Color(x, 0, 0, x)) << "colour " << j;
+  }
+  EXPECT_EQ(Tweens::activeCount(), 0u);
+}
+
 // ---------------------------------------------------------------- callbacks changing the list
 
 TEST_F(TweenTest, CompletionMayStartTheNextTweenOnTheSameObject) {
