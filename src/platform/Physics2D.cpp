@@ -66,8 +66,12 @@ struct Proxy {
   Shape2D shape;
 };
 
-struct Box {
+struct Bounds {
   float minX, maxX, minY, maxY;
+};
+
+struct Box {
+  Bounds b;
   uint32_t proxy;
   uint32_t cell;
 };
@@ -79,10 +83,11 @@ struct Grid {
   double ox = 0, oy = 0, inv = 0;
   double cell = 0;
   uint32_t gx = 1, gy = 1;
-  std::vector<uint32_t> start;  // per cell, into `boxes`; one more at the end
-  std::vector<uint32_t> fill;
-  std::vector<Box> boxes;        // by cell
-  std::vector<uint32_t> cellOf;  // per member, while building
+  float largest = 0;
+  std::vector<uint32_t> members;  // proxies, while building
+  std::vector<uint32_t> start;    // per cell, into `boxes`; one more at the end
+  std::vector<uint32_t> cellOf;   // per member, while building
+  std::vector<Box> boxes;         // by cell
   uint32_t CellX(double x) const {
     return static_cast<uint32_t>(std::clamp((x - ox) * inv, 0.0, double(gx - 1)));
   }
@@ -91,16 +96,17 @@ struct Grid {
   }
 };
 
-struct Candidate {
-  uint32_t lo, hi;  // proxies, lo < hi
-};
-
 struct Contact {
   uint64_t key;   // lower serial << 32 | higher serial
   Collider2D* a;  // lower serial; alive while listed (removal purges)
   Collider2D* b;
   bool trigger;
   bool toldA = false, toldB = false;  // begin delivered to that side
+};
+
+struct Found {
+  uint32_t lo, hi;  // proxies, lo < hi
+  bool trigger;
 };
 
 struct Event {
@@ -132,17 +138,13 @@ struct World {
   std::vector<Contact> next;
   std::vector<Proxy> proxies;  // by serial, so pairs come out in key order
   // Broad phase, per proxy and for the two grids (see BroadPhase).
-  std::vector<float> minX, maxX, minY, maxY;
+  std::vector<Bounds> bounds;
   std::vector<float> extent;  // infinite where the box is not finite
-  double sumExtent = 0;       // over the finite ones; a double, as floats may overflow
-  uint32_t finiteCount = 0;
-  std::vector<uint8_t> level;  // 0 or 1: on that grid; 2: too large for either
   Grid grids[2];
-  std::vector<uint32_t> members;
   std::vector<uint32_t> big;
-  std::vector<Candidate> candidates, sorted;  // overlapping boxes, by proxy
-  std::vector<uint32_t> firstOf;              // per low proxy, into `sorted`
-  std::vector<Event> events;                  // ends, then begins
+  std::vector<Found> found;       // touching pairs, in no order
+  std::vector<uint32_t> firstOf;  // per low proxy, into `next`
+  std::vector<Event> events;      // ends, then begins
   std::vector<Event> begins;
   std::vector<Node> nodes;
   uint32_t stamp = 0;
@@ -182,30 +184,15 @@ bool Leaving(const GameObject* g) {
   return false;
 }
 
-void TryPair(const Proxy& p, const Proxy& q, std::vector<Contact>& out) {
-  if (!p.moving && !q.moving) return;
-  if (p.body && p.body == q.body) return;
-  if (p.space != q.space) return;
-  if (!Shape2D::Overlap(p.shape, q.shape)) return;
-  const Proxy& lo = p.serial < q.serial ? p : q;
-  const Proxy& hi = p.serial < q.serial ? q : p;
-  out.push_back({(uint64_t(lo.serial) << 32) | hi.serial, lo.collider, hi.collider, p.trigger || q.trigger});
+bool Apart(const Bounds& p, const Bounds& q) {
+  return q.minX > p.maxX || q.maxX < p.minX || q.minY > p.maxY || q.maxY < p.minY;
 }
 
-// Fills `g` with the proxies in `members`, the largest of whose extents is
-// `largest`. Doubles: float spans may overflow, and the margin keeps rounding
-// from putting the low corners of two overlapping boxes two cells apart.
-void BuildGrid(Grid& g, const std::vector<uint32_t>& members, float largest, const float* x0, const float* x1,
-               const float* y0, const float* y1) {
-  const size_t m = members.size();
-  float loX = INFINITY, loY = INFINITY, hiX = -INFINITY, hiY = -INFINITY;
-  for (uint32_t i : members) {
-    loX = std::min(loX, x0[i]);
-    loY = std::min(loY, y0[i]);
-    hiX = std::max(hiX, x0[i]);
-    hiY = std::max(hiY, y0[i]);
-  }
-  double cell = std::max(1.05 * largest, 1e-6);
+// Fills `g` from its members, whose low corners lie in [loX, hiX] x [loY, hiY].
+// Doubles: float spans may overflow, and the margin keeps rounding from
+// putting the low corners of two overlapping boxes two cells apart.
+void BuildGrid(Grid& g, size_t m, const Bounds* bounds, float loX, float loY, float hiX, float hiY) {
+  double cell = std::max(1.05 * g.largest, 1e-6);
   const double spanX = m ? double(hiX) - loX : 0, spanY = m ? double(hiY) - loY : 0;
   const double maxCells = 4.0 * double(m) + 16;
   const double cells = (spanX / cell + 1) * (spanY / cell + 1);
@@ -222,36 +209,37 @@ void BuildGrid(Grid& g, const std::vector<uint32_t>& members, float largest, con
   g.oy = m ? loY : 0;
   g.inv = 1 / cell;
   g.cell = cell;
+  // Counted per cell, summed to each cell's end, then filled backwards so
+  // each entry ends at its cell's start.
   const size_t cellCount = size_t(g.gx) * g.gy;
   g.start.assign(cellCount + 1, 0);
   uint32_t* start = g.start.data();
   g.cellOf.resize(m);
   uint32_t* cellOf = g.cellOf.data();
+  const uint32_t* members = g.members.data();
   for (size_t k = 0; k < m; ++k) {
-    const uint32_t i = members[k];
-    cellOf[k] = g.CellY(y0[i]) * g.gx + g.CellX(x0[i]);
-    ++start[cellOf[k] + 1];
+    const Bounds& b = bounds[members[k]];
+    cellOf[k] = g.CellY(b.minY) * g.gx + g.CellX(b.minX);
+    ++start[cellOf[k]];
   }
-  for (size_t c = 1; c <= cellCount; ++c) start[c] += start[c - 1];
-  g.fill.assign(start, start + cellCount);
+  uint32_t sum = 0;
+  for (size_t c = 0; c < cellCount; ++c) start[c] = sum += start[c];
+  start[cellCount] = sum;
   g.boxes.resize(m);
-  uint32_t* fill = g.fill.data();
   Box* boxes = g.boxes.data();
-  for (size_t k = 0; k < m; ++k) {
-    const uint32_t i = members[k];
-    boxes[fill[cellOf[k]]++] = {x0[i], x1[i], y0[i], y1[i], i, cellOf[k]};
-  }
+  for (size_t k = m; k-- > 0;) boxes[--start[cellOf[k]]] = {bounds[members[k]], members[k], cellOf[k]};
 }
 
 // Pairs within one grid, each once: a box meets those after it in its own
 // cell, those in the next cell of its row, and the three cells above.
-void PairsWithin(const Grid& g, std::vector<Candidate>& out) {
+template <class F>
+void PairsWithin(const Grid& g, F&& overlapping) {
   const uint32_t* start = g.start.data();
   const Box* boxes = g.boxes.data();
   const uint32_t m = static_cast<uint32_t>(g.boxes.size());
   uint32_t cell = ~0u, rowEnd = 0, up0 = 0, up1 = 0;
   for (uint32_t k = 0; k < m; ++k) {
-    const Box p = boxes[k];
+    const Box& p = boxes[k];
     if (p.cell != cell) {  // the ranges hold for every box of the cell
       cell = p.cell;
       const uint32_t x = cell % g.gx, y = cell / g.gx;
@@ -263,30 +251,26 @@ void PairsWithin(const Grid& g, std::vector<Candidate>& out) {
         up1 = r[(x + 1 < g.gx) + 1];
       }
     }
-    auto test = [&](uint32_t l) {
-      const Box& q = boxes[l];
-      if (q.minX > p.maxX || q.maxX < p.minX || q.minY > p.maxY || q.maxY < p.minY) return;
-      out.push_back(p.proxy < q.proxy ? Candidate{p.proxy, q.proxy} : Candidate{q.proxy, p.proxy});
-    };
-    for (uint32_t l = k + 1; l < rowEnd; ++l) test(l);
-    for (uint32_t l = up0; l < up1; ++l) test(l);
+    for (uint32_t l = k + 1; l < rowEnd; ++l)
+      if (!Apart(p.b, boxes[l].b)) overlapping(p.proxy, boxes[l].proxy);
+    for (uint32_t l = up0; l < up1; ++l)
+      if (!Apart(p.b, boxes[l].b)) overlapping(p.proxy, boxes[l].proxy);
   }
 }
 
-// The boxes of `g` overlapping [minX, maxX] x [minY, maxY], for a box that
-// is larger than the grid's cells.
+// The boxes of `g` overlapping `b`, for a box that is larger than the grid's
+// cells.
 template <class F>
-void Query(const Grid& g, float minX, float maxX, float minY, float maxY, F&& hit) {
+void Query(const Grid& g, const Bounds& b, F&& hit) {
   if (g.boxes.empty()) return;
-  const uint32_t xa = g.CellX(minX - g.cell), xb = g.CellX(maxX);
-  const uint32_t ya = g.CellY(minY - g.cell), yb = g.CellY(maxY);
+  const uint32_t xa = g.CellX(b.minX - g.cell), xb = g.CellX(b.maxX);
+  const uint32_t ya = g.CellY(b.minY - g.cell), yb = g.CellY(b.maxY);
   const uint32_t* start = g.start.data();
   for (uint32_t y = ya; y <= yb; ++y) {
     const uint32_t* r = start + size_t(y) * g.gx;
     for (uint32_t k = r[xa], k1 = r[xb + 1]; k < k1; ++k) {
       const Box& q = g.boxes[k];
-      if (q.minX > maxX || q.maxX < minX || q.minY > maxY || q.maxY < minY) continue;
-      hit(q.proxy);
+      if (!Apart(b, q.b)) hit(q.proxy);
     }
   }
 }
@@ -295,70 +279,105 @@ void Query(const Grid& g, float minX, float maxX, float minY, float maxY, F&& hi
 // larger ones (up to a few times the mean) on the second, each of which also
 // asks the first for the small ones it overlaps. Colliders far larger than
 // the rest (zones, the fortress) or not finite are tested against all: there
-// are few. The overlapping boxes are then ordered by their proxies, which are
-// by serial, so the pairs come out in key order without sorting contacts.
-void BroadPhase() {
+// are few. Pairs whose boxes overlap go through the pair rules and the exact
+// test; those that touch are put in key order by their proxies, which are by
+// serial, with a counting sort by the lower one.
+void BroadPhase(double sumExtent, uint32_t finiteCount) {
   auto& w = W();
   const Proxy* px = w.proxies.data();
   const uint32_t n = static_cast<uint32_t>(w.proxies.size());
-  const float *x0 = w.minX.data(), *x1 = w.maxX.data(), *y0 = w.minY.data(), *y1 = w.maxY.data();
+  const Bounds* bounds = w.bounds.data();
   const float* ext = w.extent.data();
-  const double mean = w.finiteCount ? w.sumExtent / w.finiteCount : 0;
+  const double mean = finiteCount ? sumExtent / finiteCount : 0;
   const double small = 1.25 * mean, limit = 4 * mean;
-  w.level.resize(n);
-  uint8_t* level = w.level.data();
+  Grid& g0 = w.grids[0];
+  Grid& g1 = w.grids[1];
+  g0.members.resize(n);
+  g1.members.resize(n);
+  uint32_t *m0 = g0.members.data(), *m1 = g1.members.data();
+  size_t n0 = 0, n1 = 0;
   float largest[2] = {0, 0};
+  // The span of each grid's low corners.
+  float loX[2] = {INFINITY, INFINITY}, loY[2] = {INFINITY, INFINITY};
+  float hiX[2] = {-INFINITY, -INFINITY}, hiY[2] = {-INFINITY, -INFINITY};
   w.big.clear();
   for (uint32_t i = 0; i < n; ++i) {
     const float e = ext[i];
-    level[i] = e <= small ? 0 : e <= limit ? 1 : 2;
-    if (level[i] < 2)
-      largest[level[i]] = std::max(largest[level[i]], e);
-    else
+    int l;
+    if (e <= small) {
+      m0[n0++] = i;
+      l = 0;
+    } else if (e <= limit) {
+      m1[n1++] = i;
+      l = 1;
+    } else {
       w.big.push_back(i);
+      continue;
+    }
+    largest[l] = std::max(largest[l], e);
+    loX[l] = std::min(loX[l], bounds[i].minX);
+    loY[l] = std::min(loY[l], bounds[i].minY);
+    hiX[l] = std::max(hiX[l], bounds[i].minX);
+    hiY[l] = std::max(hiY[l], bounds[i].minY);
   }
-  for (uint8_t l = 0; l < 2; ++l) {
-    w.members.clear();
-    for (uint32_t i = 0; i < n; ++i)
-      if (level[i] == l) w.members.push_back(i);
-    BuildGrid(w.grids[l], w.members, largest[l], x0, x1, y0, y1);
-  }
+  g0.largest = largest[0];
+  g1.largest = largest[1];
+  BuildGrid(g0, n0, bounds, loX[0], loY[0], hiX[0], hiY[0]);
+  BuildGrid(g1, n1, bounds, loX[1], loY[1], hiX[1], hiY[1]);
 
-  auto& cand = w.candidates;
-  cand.clear();
-  PairsWithin(w.grids[0], cand);
-  PairsWithin(w.grids[1], cand);
-  for (const Box& b : w.grids[1].boxes)
-    Query(w.grids[0], b.minX, b.maxX, b.minY, b.maxY, [&](uint32_t j) {
-      cand.push_back(b.proxy < j ? Candidate{b.proxy, j} : Candidate{j, b.proxy});
-    });
-  const uint32_t* big = w.big.data();
-  const size_t bigCount = w.big.size();
-  for (size_t b = 0; b < bigCount; ++b) {
-    const uint32_t i = big[b];
-    const float minX = x0[i], maxX = x1[i], minY = y0[i], maxY = y1[i];
+  auto& found = w.found;
+  found.clear();
+  auto touching = [&](uint32_t i, uint32_t j) {
+    const uint32_t lo = std::min(i, j), hi = std::max(i, j);
+    const Proxy& p = px[lo];
+    const Proxy& q = px[hi];
+    if (!p.moving && !q.moving) return;
+    if (p.body && p.body == q.body) return;
+    if (p.space != q.space) return;
+    if (!Shape2D::Overlap(p.shape, q.shape)) return;
+    found.push_back({lo, hi, p.trigger || q.trigger});
+  };
+  PairsWithin(g0, touching);
+  PairsWithin(g1, touching);
+  for (const Box& b : g1.boxes) Query(g0, b.b, [&](uint32_t j) { touching(b.proxy, j); });
+  for (const uint32_t i : w.big) {
+    const Bounds b = bounds[i];
     for (uint32_t j = 0; j < n; ++j) {
-      if (j == i || (level[j] == 2 && j < i)) continue;  // a big pair once
-      if (x0[j] > maxX || x1[j] < minX || y0[j] > maxY || y1[j] < minY) continue;
-      cand.push_back(i < j ? Candidate{i, j} : Candidate{j, i});
+      if (j == i || (!(ext[j] <= limit) && j < i)) continue;  // a big pair once
+      if (!Apart(b, bounds[j])) touching(i, j);
     }
   }
 
-  // By high proxy, then stably by low (two counting sorts): in key order.
-  const size_t count = cand.size();
-  w.sorted.resize(count);
-  w.firstOf.resize(n + 1);
+  // By the lower proxy (a counting sort), then by the higher within each run
+  // of one lower proxy that is not in order already: key order.
+  const size_t count = found.size();
+  w.next.resize(count);
+  Contact* next = w.next.data();
+  w.firstOf.assign(n + 1, 0);
   uint32_t* first = w.firstOf.data();
-  auto countingSort = [&](const Candidate* from, Candidate* to, auto key) {
-    std::fill(first, first + n + 1, 0);
-    for (size_t c = 0; c < count; ++c) ++first[key(from[c]) + 1];
-    for (uint32_t i = 0; i < n; ++i) first[i + 1] += first[i];
-    for (size_t c = 0; c < count; ++c) to[first[key(from[c])]++] = from[c];
-  };
-  countingSort(cand.data(), w.sorted.data(), [](const Candidate& c) { return c.hi; });
-  countingSort(w.sorted.data(), cand.data(), [](const Candidate& c) { return c.lo; });
-  w.next.clear();
-  for (const Candidate& c : cand) TryPair(px[c.lo], px[c.hi], w.next);
+  for (const Found& f : found) ++first[f.lo + 1];
+  for (uint32_t i = 0; i < n; ++i) first[i + 1] += first[i];
+  for (const Found& f : found) {
+    const Proxy& p = px[f.lo];
+    const Proxy& q = px[f.hi];
+    next[first[f.lo]++] = {(uint64_t(p.serial) << 32) | q.serial, p.collider, q.collider, f.trigger};
+  }
+  auto byKey = [](const Contact& x, const Contact& y) { return x.key < y.key; };
+  size_t run = 0;
+  bool inOrder = true;
+  uint64_t last = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint64_t key = next[k].key;
+    if ((key ^ last) >> 32) {  // another lower collider
+      if (!inOrder) std::sort(next + run, next + k, byKey);
+      run = k;
+      inOrder = true;
+    } else if (key < last) {
+      inOrder = false;
+    }
+    last = key;
+  }
+  if (!inOrder) std::sort(next + run, next + count, byKey);
 }
 
 }  // namespace
@@ -391,7 +410,7 @@ bool Shape2D::Overlap(const Shape2D& a, const Shape2D& b) {
 
 Collider2D::Collider2D() : _serial(++W().serials) {}
 Collider2D::Collider2D(const Collider2D& o)
-    : Component(o), isTrigger(o.isTrigger), offset(o.offset), _serial(++W().serials) {}
+    : Component(o), isTrigger(o.isTrigger), offset(o.offset), _kind(o._kind), _serial(++W().serials) {}
 
 Collider2D::~Collider2D() { Physics2D::RemoveCollider(this, false); }
 void Collider2D::OnEnable() { Physics2D::AddCollider(this); }
@@ -603,13 +622,10 @@ void Physics2D::Detect() {
   // Sized for all and cut to those taking part: written through pointers.
   const size_t most = w.colliders.size();
   w.proxies.resize(most);
-  w.minX.resize(most);
-  w.maxX.resize(most);
-  w.minY.resize(most);
-  w.maxY.resize(most);
+  w.bounds.resize(most);
   w.extent.resize(most);
   Proxy* proxy = w.proxies.data();
-  float *x0 = w.minX.data(), *x1 = w.maxX.data(), *y0 = w.minY.data(), *y1 = w.maxY.data();
+  Bounds* bounds = w.bounds.data();
   float* ext = w.extent.data();
   double sumExtent = 0;
   uint32_t finiteCount = 0;
@@ -633,22 +649,34 @@ void Physics2D::Detect() {
       }
     }
     if (body && !body->simulated) continue;
+    // WorldShape and Bounds by the same sums, so every float agrees.
+    const Transform::Affine& m = c->transform()->localToWorld();
+    const Vec2 off = c->offset;
+    Shape2D s;
+    s.type = c->_kind;
+    s.center = {m.a * off.x + m.c * off.y + m.tx, m.b * off.x + m.d * off.y + m.ty};
+    float ex, ey;
+    if (s.type == Shape2D::Box) {
+      const Vec2 size = static_cast<const BoxCollider2D*>(c)->size;
+      const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+      s.halfU = {m.a * hx, m.b * hx};
+      s.halfV = {m.c * hy, m.d * hy};
+      ex = std::fabs(s.halfU.x) + std::fabs(s.halfV.x);
+      ey = std::fabs(s.halfU.y) + std::fabs(s.halfV.y);
+    } else {
+      s.radius = std::fabs(static_cast<const CircleCollider2D*>(c)->radius) *
+                 std::max(Vec2{m.a, m.b}.magnitude(), Vec2{m.c, m.d}.magnitude());
+      ex = ey = s.radius;
+    }
     const size_t i = count++;
-    proxy[i] = {c,
-                body,
-                space,
-                c->_serial,
-                body && body->bodyType != RigidbodyType2D::Static,
-                c->isTrigger,
-                c->WorldShape()};
-    const Rect r = proxy[i].shape.Bounds();
-    x0[i] = r.x;
-    x1[i] = r.x + r.width;
-    y0[i] = r.y;
-    y1[i] = r.y + r.height;
+    proxy[i] = {c, body, space, c->_serial, body && body->bodyType != RigidbodyType2D::Static, c->isTrigger,
+                s};
+    const float minX = s.center.x - ex, maxX = minX + 2 * ex;
+    const float minY = s.center.y - ey, maxY = minY + 2 * ey;
+    bounds[i] = {minX, maxX, minY, maxY};
     // Not finite (or so large the sums overflow): off the grids, tested against all.
-    const float e = std::max(x1[i] - x0[i], y1[i] - y0[i]);
-    if (std::isfinite(x0[i] + x1[i] + y0[i] + y1[i]) && std::isfinite(e)) {
+    const float e = std::max(maxX - minX, maxY - minY);
+    if (std::isfinite(minX + maxX + minY + maxY) && std::isfinite(e)) {
       ext[i] = e;
       sumExtent += e;
       ++finiteCount;
@@ -657,10 +685,8 @@ void Physics2D::Detect() {
     }
   }
   w.proxies.resize(count);
-  w.sumExtent = sumExtent;
-  w.finiteCount = finiteCount;
 
-  BroadPhase();  // in key order already, as the proxies are by serial
+  BroadPhase(sumExtent, finiteCount);
 
   // Merge with the last step: ends first, then begins, each in key order.
   w.events.clear();

@@ -120,6 +120,8 @@ class Collider2D : public Component {
   Collider2D();
   Collider2D(const Collider2D& o);
   virtual Shape2D LocalShape() const = 0;  // in the transform's local space
+  // Which of the two kinds this is, so the step builds shapes without a call.
+  Shape2D::Type _kind = Shape2D::Circle;
 
  private:
   friend class Physics2D;
@@ -130,6 +132,7 @@ class Collider2D : public Component {
 
 class BoxCollider2D final : public Behaviour<BoxCollider2D, Collider2D> {
  public:
+  BoxCollider2D() { _kind = Shape2D::Box; }
   Vec2 size{1, 1};
 
  protected:

@@ -360,10 +360,16 @@ TEST_F(PhysicsTest, StepFindsExactlyTheOverlappingPairs) {
   std::uniform_real_distribution<float> u(0, 1);
   GameObject* overlay = CreateGameObject("overlay");
   Physics2D::SetOwnSpace(overlay, true);
+  // Under a turned, unevenly scaled parent a child's box is sheared.
+  GameObject* turned = CreateGameObject("turned");
+  turned->transform()->SetLocalRotationZ(30);
+  turned->transform()->SetLocalScale(Vec3(1.5f, 0.7f, 1));
+  auto wild = [](const Collider2D* c) { return !(std::max(c->bounds().width, c->bounds().height) < 1e19f); };
   std::vector<Collider2D*> all;
   for (int i = 0; i < 240; ++i) {
     bool huge = i % 60 == 0;  // zone-sized areas skip the grid
-    GameObject* g = CreateGameObject("c", i % 7 == 0 ? overlay->transform() : nullptr);
+    Transform* parent = i % 7 == 0 ? overlay->transform() : i % 5 == 1 ? turned->transform() : nullptr;
+    GameObject* g = CreateGameObject("c", parent);
     g->transform()->SetPosition(Vec3(u(rng) * 20, u(rng) * 20, 0));
     g->transform()->SetLocalRotationZ(u(rng) * 360);
     if (u(rng) < 0.6f) Kinematic(g);
@@ -378,6 +384,7 @@ TEST_F(PhysicsTest, StepFindsExactlyTheOverlappingPairs) {
       c = k;
     }
     c->isTrigger = u(rng) < 0.5f;
+    if (i % 3 == 0) c->offset = {u(rng) - 0.5f, u(rng) - 0.5f};
     all.push_back(c);
   }
   // Rounds: as made; after colliders left and came back out of creation
@@ -404,8 +411,9 @@ TEST_F(PhysicsTest, StepFindsExactlyTheOverlappingPairs) {
     for (size_t i = 0; i < all.size(); ++i)
       for (size_t j = i + 1; j < all.size(); ++j) {
         Collider2D *a = all[i], *b = all[j];
-        // What a shape at NaN meets is not defined; only the step's survival is.
-        if (std::isnan(a->bounds().x) || std::isnan(b->bounds().x)) {
+        // What a shape at NaN meets is not defined, nor what two meet whose
+        // products overflow; only the step's survival is.
+        if (std::isnan(a->bounds().x) || std::isnan(b->bounds().x) || (wild(a) && wild(b))) {
           expected += Physics2D::IsTouching(a, b);
           continue;
         }
