@@ -436,11 +436,13 @@ void Engine::FlushDestroyQueue() {
     auto objs = std::move(_destroyObjects);
     _destroyObjects.clear();
     std::vector<Ref<GameObject>> doomed;
+    doomed.reserve(objs.size());
+    std::vector<Ref<Component>> all;  // one object's at a time, the buffer kept
     for (auto& r : objs) {
       GameObject* g = r.get();
       if (!g) continue;
       // Callbacks over the subtree: OnDisable for enabled ones, then OnDestroy.
-      std::vector<Ref<Component>> all;
+      all.clear();
       g->VisitDepthFirst(
           [&](const GameObject* o) {
             Routines::StopAllForObject(o);

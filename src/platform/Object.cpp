@@ -433,7 +433,7 @@ bool GameObject::ComesBefore(const GameObject& other) const {
 }
 
 GameObject::~GameObject() {
-  SetTag(std::string(kUntagged));
+  if (_tag != kUntagged) SetTag(std::string(kUntagged));
   // Children first so their transforms never point at a dead parent.
   _ownedChildren.clear();
   _transform->_children.clear();
@@ -517,15 +517,6 @@ void GameObject::PropagateActive(bool becameActive) {
   for (auto& ch : _ownedChildren) kids.emplace_back(ch.get());
   for (auto& k : kids)
     if (GameObject* g = k.get(); g && g->_activeSelf) g->PropagateActive(becameActive);
-}
-
-bool GameObject::VisitDepthFirst(const std::function<bool(const GameObject*)>& fn,
-                                 bool includeInactive) const {
-  if (!includeInactive && !_activeSelf) return false;
-  if (fn(this)) return true;
-  for (auto& c : _ownedChildren)
-    if (c->VisitDepthFirst(fn, includeInactive)) return true;
-  return false;
 }
 
 // ---------------------------------------------------------------- layers

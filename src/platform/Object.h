@@ -1,12 +1,14 @@
 #pragma once
 // Scene objects, components and transforms. See CONTRIBUTING.md for the
 // lifecycle order and the iteration rules.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Hook.h"
@@ -128,12 +130,42 @@ class Component : public Object {
     if (KindId() == KindIdOf<T>()) return static_cast<T*>(this);
     if constexpr (std::is_final_v<T>) {
       return nullptr;
+    } else if constexpr (std::is_base_of_v<T, Component>) {
+      return this;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+      // Whether a kind is a T depends on the kind alone, so each answer is
+      // kept: a hit flash asks every component of an enemy for its renderer
+      // on every step, and RTTI walks the class tree each time.
+      const std::type_info* kind = &typeid(*this);
+      KindAnswer& a = KindAnswersOf<T>()[KindAnswerSlot(kind)];
+      if (a.kind != kind) {
+        a.kind = kind;
+        a.is = dynamic_cast<T*>(this) != nullptr;
+      }
+      return a.is ? static_cast<T*>(this) : nullptr;
     } else {
       return dynamic_cast<T*>(this);
     }
   }
 
  private:
+  // One answer of As<T> for a base T: whether `kind` is one. A small table
+  // per T, indexed by a hash of the kind; a clash only asks RTTI again.
+  struct KindAnswer {
+    const std::type_info* kind = nullptr;
+    bool is = false;
+  };
+  static constexpr int kKindAnswerBits = 4;
+  static size_t KindAnswerSlot(const std::type_info* kind) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(kind) * 0x9E3779B97F4A7C15ull) >>
+                               (64 - kKindAnswerBits));
+  }
+  template <class T>
+  static KindAnswer* KindAnswersOf() {
+    static KindAnswer answers[size_t{1} << kKindAnswerBits];
+    return answers;
+  }
+
   friend class GameObject;
   friend class Scene;
   friend class Engine;
@@ -521,10 +553,22 @@ class GameObject final : public Object {
   GameObject* parentObject() const;
 
   // Visits this object and its descendants; stops when fn returns true.
-  // Inactive subtrees are skipped unless includeInactive.
-  bool VisitDepthFirst(const std::function<bool(const GameObject*)>& fn, bool includeInactive) const;
+  // Inactive subtrees are skipped unless includeInactive. A template, as
+  // lookups and destroys walk hundreds of objects a frame.
+  template <class F>
+  bool VisitDepthFirst(F&& fn, bool includeInactive) const {
+    return Visit(fn, includeInactive);
+  }
 
  private:
+  template <class F>
+  bool Visit(F& fn, bool includeInactive) const {
+    if (!includeInactive && !_activeSelf) return false;
+    if (fn(static_cast<const GameObject*>(this))) return true;
+    for (auto& c : _ownedChildren)
+      if (c->Visit(fn, includeInactive)) return true;
+    return false;
+  }
   friend class Scene;
   friend class Transform;
   friend class Component;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -196,6 +197,37 @@ TEST_F(ObjectTest, CloneRemapsInternalHandlesAndKeepsExternalOnes) {
   EXPECT_EQ(clone->transform()->position(), (Vec3{2, 3, 0}));
   // The template keeps its own links.
   EXPECT_EQ(link->inner.get(), sword);
+}
+
+// Kinds that are, or are not, a common base, for the kept answers of As<T>.
+struct Shared : Component {};
+template <int N>
+struct Based : Behaviour<Based<N>, Shared> {};
+template <int N>
+struct Plain : Behaviour<Plain<N>> {};
+
+template <int... N>
+void AddKinds(GameObject* g, std::integer_sequence<int, N...>) {
+  (g->AddComponent<Based<N>>(), ...);
+  (g->AddComponent<Plain<N>>(), ...);
+}
+
+TEST_F(ObjectTest, BaseLookupsStayRightOverManyKinds) {
+  // More kinds than the kept answers have room for, asked in turn: each
+  // answer must be this kind's, whatever was asked before.
+  GameObject* g = CreateGameObject("many");
+  AddKinds(g, std::make_integer_sequence<int, 24>{});
+  for (int round = 0; round < 3; ++round)
+    for (const auto& c : g->components()) {
+      const bool based = dynamic_cast<Shared*>(c.get()) != nullptr;
+      EXPECT_EQ(c->As<Shared>(), based ? static_cast<Shared*>(c.get()) : nullptr) << c->Kind().name();
+      EXPECT_EQ(c->As<Component>(), c.get());
+    }
+  EXPECT_EQ(g->GetComponents<Shared>().size(), 24u);
+  auto* child = CreateGameObject("child", g->transform());
+  auto* deep = child->AddComponent<Based<30>>();
+  EXPECT_EQ(child->GetComponentInChildren<Shared>(), deep);
+  EXPECT_EQ(g->GetComponentInChildren<Shared>(), g->GetComponent<Based<0>>());
 }
 
 TEST_F(ObjectTest, TransformHierarchyMaths) {
