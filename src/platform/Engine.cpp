@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/GameClock.h"
@@ -503,9 +502,30 @@ struct EngineAccess {
     return g;
   }
 
+  // Source id -> copy. A template holds a handful of objects and every hit
+  // clones one: a short list searched in place (sorted once when long) costs
+  // far less than a hash table's allocations.
   struct CloneState {
-    std::unordered_map<uint64_t, Object*> map;  // source id -> copy
+    std::vector<std::pair<uint64_t, Object*>> map;
+    bool sorted = false;
     static uint64_t Key(ObjectId id) { return (uint64_t(id.index) << 32) | id.gen; }
+    void Add(ObjectId source, Object* copy) { map.emplace_back(Key(source), copy); }
+    Object* Find(ObjectId source) {
+      const uint64_t k = Key(source);
+      constexpr size_t kShort = 16;
+      if (map.size() <= kShort) {
+        for (const auto& e : map)
+          if (e.first == k) return e.second;
+        return nullptr;
+      }
+      const auto byKey = [](const std::pair<uint64_t, Object*>& e, uint64_t key) { return e.first < key; };
+      if (!sorted) {
+        std::sort(map.begin(), map.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        sorted = true;
+      }
+      auto it = std::lower_bound(map.begin(), map.end(), k, byKey);
+      return it != map.end() && it->first == k ? it->second : nullptr;
+    }
   };
   static GameObject* CloneTree(const GameObject* src, Transform* parent, Scene* scene, CloneState& st);
   static void AwakeTree(GameObject* g);
@@ -541,7 +561,7 @@ GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Sc
   g->runsWhilePaused = src->runsWhilePaused;
   g->_activeSelf = src->_activeSelf;
   g->_scene = scene;
-  st.map[CloneState::Key(src->instanceId())] = g;
+  st.Add(src->instanceId(), g);
   // Transform: copy fields into the one the constructor made.
   Transform* t = g->transform();
   const Transform* s = src->transform();
@@ -556,14 +576,14 @@ GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Sc
   t->_sizeDelta = s->_sizeDelta;
   t->_localValid = false;
   t->SetEnabled(s->enabled());
-  st.map[CloneState::Key(s->instanceId())] = t;
+  st.Add(s->instanceId(), t);
   for (size_t i = 1; i < src->components().size(); ++i) {
     const Component* sc = src->components()[i].get();
     if (sc->_destroyed) continue;
     auto copy = sc->CloneComponent();
     copy->_gameObject = g;
     copy->_transform = t;
-    st.map[CloneState::Key(sc->instanceId())] = copy.get();
+    st.Add(sc->instanceId(), copy.get());
     g->_components.push_back(std::move(copy));
   }
   if (parent) {
@@ -593,7 +613,9 @@ void EngineAccess::AwakeTree(GameObject* g) {
       c->OnEnable();
     }
   }
+  if (g->_ownedChildren.empty()) return;  // most clones are one object
   std::vector<Ref<GameObject>> kids;
+  kids.reserve(g->_ownedChildren.size());
   for (auto& ch : g->_ownedChildren) kids.emplace_back(ch.get());
   for (auto& k : kids)
     if (GameObject* c = k.get()) AwakeTree(c);
@@ -615,15 +637,16 @@ GameObject* CloneInto(const GameObject* tmpl, Transform* parent, Place place) {
   }
   Scene* scene = parent ? parent->gameObject()->scene() : &Engine::scene();
   CloneState st;
+  st.map.reserve(8);
   CloneContext ctx;
+  ctx.handles.reserve(8);
   CloneContext* prev = CloneContext::current;
   CloneContext::current = &ctx;
   GameObject* g = EngineAccess::CloneTree(tmpl, nullptr, scene, st);
   CloneContext::current = prev;
   for (ObjectId* h : ctx.handles) {
     if (!h) continue;
-    auto it = st.map.find(CloneState::Key(*h));
-    if (it != st.map.end()) *h = it->second->instanceId();
+    if (Object* copy = st.Find(*h)) *h = copy->instanceId();
   }
   Transform* t = g->transform();
   if (parent) t->SetParent(parent, false);

@@ -199,6 +199,35 @@ TEST_F(ObjectTest, CloneRemapsInternalHandlesAndKeepsExternalOnes) {
   EXPECT_EQ(link->inner.get(), sword);
 }
 
+TEST_F(ObjectTest, CloneRemapsHandlesInLargeTemplates) {
+  // Small and large templates find their copies differently; both must land
+  // every internal handle on the copy of its own target.
+  for (int kids : {3, 40}) {
+    GameObject* outside = CreateGameObject("outside");
+    GameObject* tmpl = CreateTemplate("pack");
+    std::vector<GameObject*> parts;
+    for (int i = 0; i < kids; ++i)
+      parts.push_back(CreateTemplate("part" + std::to_string(i), tmpl->transform()));
+    for (int i = 0; i < kids; ++i) {
+      auto* link = parts[static_cast<size_t>(i)]->AddComponent<Linker>();
+      link->inner = parts[static_cast<size_t>((i * 7 + 3) % kids)];
+      link->outer = outside;
+      link->self = link;
+    }
+    GameObject* clone = Instantiate(tmpl, Vec3{});
+    ASSERT_EQ(clone->transform()->childCount(), kids);
+    for (int i = 0; i < kids; ++i) {
+      SCOPED_TRACE(testing::Message() << kids << " parts, part " << i);
+      GameObject* part = clone->transform()->GetChild(i)->gameObject();
+      auto* cl = part->GetComponent<Linker>();
+      ASSERT_NE(cl, nullptr);
+      EXPECT_EQ(cl->inner.get(), clone->transform()->GetChild((i * 7 + 3) % kids)->gameObject());
+      EXPECT_EQ(cl->outer.get(), outside);
+      EXPECT_EQ(cl->self.get(), cl);
+    }
+  }
+}
+
 // Kinds that are, or are not, a common base, for the kept answers of As<T>.
 struct Shared : Component {};
 template <int N>
