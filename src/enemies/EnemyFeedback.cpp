@@ -25,6 +25,11 @@ namespace gk {
 
 namespace {
 const char* kEmission = "_EmissionColor";
+// Interned once: a flash sets it on every step of every hit.
+int EmissionId() {
+  static const int id = Shader::PropertyToID(kEmission);
+  return id;
+}
 
 Color Blend(Color a, Color b, float t) { return Color::Lerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
 // How far toward its flash colour a hit goes when the player reduces flashes.
@@ -43,7 +48,7 @@ void EnemyBehaviour::StartHitEmisson() {
 }
 
 void EnemyBehaviour::SetEmission(Color c) {
-  if (_hitMaterial) _hitMaterial->SetColor(kEmission, c);
+  if (_hitMaterial) _hitMaterial->SetColor(EmissionId(), c);
   if (auto* r = gameObject()->GetComponentInChildren<Renderer>()) r->emissiveGI = c;
 }
 
@@ -56,7 +61,7 @@ void EnemyBehaviour::PlayHitFeedback() {
   KillTween(_hitScaleTweenId_2);
 
   TweenRef<EnemyBehaviour> self(this);
-  if (_hitMaterial && _hitMaterial->HasProperty(kEmission)) {
+  if (_hitMaterial && _hitMaterial->HasProperty(EmissionId())) {
     KillTween(_flashTweenId);
     // Asked for no hard flashes, the player gets a soft glow of the same shape.
     const float reach = Screen::reduceFlashes ? kSoftFlash : 1.0f;

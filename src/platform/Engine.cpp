@@ -220,8 +220,10 @@ void Engine::RunStarts(bool (*allowed)(const Component*)) {
   _pendingStart.resize(keep);
 }
 
-void Engine::RunUpdates(int phase) {
-  const auto& list = _updaters[phase];
+// One copy per pass, so the loop over thousands holds no switch.
+template <int Phase>
+void Engine::RunUpdates() {
+  const auto& list = _updaters[Phase];
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     // Thousands of small components spread over the heap make this loop wait
@@ -232,17 +234,12 @@ void Engine::RunUpdates(int phase) {
       if (const Component* next = list[i + 4]; next && next->_transform) Prefetch(&next->_transform->_parent);
     Component* c = list[i];
     if (!c || !c->_started || !c->isActiveAndEnabled()) continue;
-    switch (phase) {
-      case 0:
-        c->FixedUpdate();
-        break;
-      case 1:
-        c->Update();
-        break;
-      default:
-        c->LateUpdate();
-        break;
-    }
+    if constexpr (Phase == 0)
+      c->FixedUpdate();
+    else if constexpr (Phase == 1)
+      c->Update();
+    else
+      c->LateUpdate();
   }
 }
 
@@ -309,7 +306,7 @@ void Engine::Step(float realDelta) {
     Time::inFixedStep = true;
     float saved = Time::deltaTime;
     Time::deltaTime = Time::fixedDeltaTime;
-    RunUpdates(0);
+    RunUpdates<0>();
     Physics2D::Step();
     Time::deltaTime = saved;
     Time::inFixedStep = false;
@@ -317,11 +314,11 @@ void Engine::Step(float realDelta) {
 
   // 3. Start then Update
   RunStarts();
-  RunUpdates(1);
+  RunUpdates<1>();
   // 4. tweens, 5. routines, 6. LateUpdate
   Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
   Routines::Tick();
-  RunUpdates(2);
+  RunUpdates<2>();
   // 7. render
   if (render) render();
   // 8. deferred destroys and scene loads

@@ -122,7 +122,8 @@ class Engine {
  private:
   static void RunStarts(bool (*allowed)(const Component*) = nullptr);
   static void StepFrozen(float realDelta);
-  static void RunUpdates(int phase);
+  template <int Phase>
+  static void RunUpdates();
   static void CompactComponents();
   static inline std::unique_ptr<Scene> _scene;
   static inline std::unique_ptr<Scene> _templates;

@@ -162,27 +162,6 @@ const Transform::Affine& Transform::Recompute() const {
   return _world;
 }
 
-// A world step is a local step through the parent's inverse, without
-// working out this transform's own world placement first.
-void Transform::Translate(Vec3 d) {
-  if (!_parent) {
-    SetLocalPosition(localPosition() + d);
-    return;
-  }
-  const Affine& inv = _parent->worldToLocal();
-  const Vec2 step{inv.a * d.x + inv.c * d.y, inv.b * d.x + inv.d * d.y};
-  if (isRect)
-    _anchoredPos += step;  // the anchors do not move
-  else
-    _localPos += Vec3{step.x, step.y, 0};
-  _localPos.z += d.z;
-  _localValid = false;
-  if (isRect)
-    MarkDirty();
-  else
-    MarkMoved();
-}
-
 float Transform::rotationZ() const {
   float r = _localRotZ;
   for (Transform* p = _parent; p; p = p->_parent) r += p->_localRotZ;

@@ -310,7 +310,27 @@ class Transform final : public Behaviour<Transform> {
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 up() const;
   Vec3 right() const;
-  void Translate(Vec3 d);
+  // A world step is a local step through the parent's inverse, without
+  // working out this transform's own world placement first. Inline: every
+  // damage number and many projectiles take one each frame.
+  [[gnu::always_inline]] void Translate(Vec3 d) {
+    if (!_parent) {
+      SetLocalPosition(localPosition() + d);
+      return;
+    }
+    const Affine& inv = _parent->worldToLocal();
+    const Vec2 step{inv.a * d.x + inv.c * d.y, inv.b * d.x + inv.d * d.y};
+    if (isRect)
+      _anchoredPos += step;  // the anchors do not move
+    else
+      _localPos += Vec3{step.x, step.y, 0};
+    _localPos.z += d.z;
+    _localValid = false;
+    if (isRect)
+      MarkDirty();
+    else
+      MarkMoved();
+  }
   void Rotate(float degZ) { SetLocalRotationZ(_localRotZ + degZ); }
 
   // Rect transform data (UI). isRect (at the top) makes the local position
