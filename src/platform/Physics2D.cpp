@@ -296,34 +296,36 @@ void BroadPhase(double sumExtent, uint32_t finiteCount) {
   g1.members.resize(n);
   uint32_t *m0 = g0.members.data(), *m1 = g1.members.data();
   size_t n0 = 0, n1 = 0;
-  float largest[2] = {0, 0};
-  // The span of each grid's low corners.
-  float loX[2] = {INFINITY, INFINITY}, loY[2] = {INFINITY, INFINITY};
-  float hiX[2] = {-INFINITY, -INFINITY}, hiY[2] = {-INFINITY, -INFINITY};
+  // Each grid's largest extent and the span of its low corners.
+  float l0 = 0, l1 = 0;
+  float loX0 = INFINITY, loY0 = INFINITY, hiX0 = -INFINITY, hiY0 = -INFINITY;
+  float loX1 = INFINITY, loY1 = INFINITY, hiX1 = -INFINITY, hiY1 = -INFINITY;
   w.big.clear();
   for (uint32_t i = 0; i < n; ++i) {
     const float e = ext[i];
-    int l;
+    const float x = bounds[i].minX, y = bounds[i].minY;
     if (e <= small) {
       m0[n0++] = i;
-      l = 0;
+      l0 = std::max(l0, e);
+      loX0 = std::min(loX0, x);
+      loY0 = std::min(loY0, y);
+      hiX0 = std::max(hiX0, x);
+      hiY0 = std::max(hiY0, y);
     } else if (e <= limit) {
       m1[n1++] = i;
-      l = 1;
+      l1 = std::max(l1, e);
+      loX1 = std::min(loX1, x);
+      loY1 = std::min(loY1, y);
+      hiX1 = std::max(hiX1, x);
+      hiY1 = std::max(hiY1, y);
     } else {
       w.big.push_back(i);
-      continue;
     }
-    largest[l] = std::max(largest[l], e);
-    loX[l] = std::min(loX[l], bounds[i].minX);
-    loY[l] = std::min(loY[l], bounds[i].minY);
-    hiX[l] = std::max(hiX[l], bounds[i].minX);
-    hiY[l] = std::max(hiY[l], bounds[i].minY);
   }
-  g0.largest = largest[0];
-  g1.largest = largest[1];
-  BuildGrid(g0, n0, bounds, loX[0], loY[0], hiX[0], hiY[0]);
-  BuildGrid(g1, n1, bounds, loX[1], loY[1], hiX[1], hiY[1]);
+  g0.largest = l0;
+  g1.largest = l1;
+  BuildGrid(g0, n0, bounds, loX0, loY0, hiX0, hiY0);
+  BuildGrid(g1, n1, bounds, loX1, loY1, hiX1, hiY1);
 
   auto& found = w.found;
   found.clear();
@@ -652,27 +654,38 @@ void Physics2D::Detect() {
     // WorldShape and Bounds by the same sums, so every float agrees.
     const Transform::Affine& m = c->transform()->localToWorld();
     const Vec2 off = c->offset;
-    Shape2D s;
-    s.type = c->_kind;
-    s.center = {m.a * off.x + m.c * off.y + m.tx, m.b * off.x + m.d * off.y + m.ty};
+    const size_t i = count++;
+    Proxy& p = proxy[i];
+    p.collider = c;
+    p.body = body;
+    p.space = space;
+    p.serial = c->_serial;
+    p.moving = body && body->bodyType != RigidbodyType2D::Static;
+    p.trigger = c->isTrigger;
+    Shape2D& s = p.shape;
+    const Vec2 center{m.a * off.x + m.c * off.y + m.tx, m.b * off.x + m.d * off.y + m.ty};
+    s.center = center;
     float ex, ey;
-    if (s.type == Shape2D::Box) {
+    if (c->_kind == Shape2D::Box) {
       const Vec2 size = static_cast<const BoxCollider2D*>(c)->size;
       const float hx = size.x * 0.5f, hy = size.y * 0.5f;
-      s.halfU = {m.a * hx, m.b * hx};
-      s.halfV = {m.c * hy, m.d * hy};
-      ex = std::fabs(s.halfU.x) + std::fabs(s.halfV.x);
-      ey = std::fabs(s.halfU.y) + std::fabs(s.halfV.y);
+      const Vec2 u{m.a * hx, m.b * hx}, v{m.c * hy, m.d * hy};
+      s.type = Shape2D::Box;
+      s.halfU = u;
+      s.halfV = v;
+      s.radius = 0;
+      ex = std::fabs(u.x) + std::fabs(v.x);
+      ey = std::fabs(u.y) + std::fabs(v.y);
     } else {
-      s.radius = std::fabs(static_cast<const CircleCollider2D*>(c)->radius) *
-                 std::max(Vec2{m.a, m.b}.magnitude(), Vec2{m.c, m.d}.magnitude());
-      ex = ey = s.radius;
+      const float r = std::fabs(static_cast<const CircleCollider2D*>(c)->radius) *
+                      std::max(Vec2{m.a, m.b}.magnitude(), Vec2{m.c, m.d}.magnitude());
+      s.type = Shape2D::Circle;
+      s.halfU = s.halfV = {};
+      s.radius = r;
+      ex = ey = r;
     }
-    const size_t i = count++;
-    proxy[i] = {c, body, space, c->_serial, body && body->bodyType != RigidbodyType2D::Static, c->isTrigger,
-                s};
-    const float minX = s.center.x - ex, maxX = minX + 2 * ex;
-    const float minY = s.center.y - ey, maxY = minY + 2 * ey;
+    const float minX = center.x - ex, maxX = minX + 2 * ex;
+    const float minY = center.y - ey, maxY = minY + 2 * ey;
     bounds[i] = {minX, maxX, minY, maxY};
     // Not finite (or so large the sums overflow): off the grids, tested against all.
     const float e = std::max(maxX - minX, maxY - minY);
@@ -758,7 +771,8 @@ void Physics2D::Notify(Collider2D* self, Collider2D* other, bool trigger, bool b
   GameObject* own = self->gameObject();
   Rigidbody2D* body = self->attachedRigidbody();
   GameObject* targets[2] = {own, body && body->gameObject() != own ? body->gameObject() : nullptr};
-  Collision2D col{other, self, other->gameObject(), other->attachedRigidbody(), body};
+  // Trigger callbacks take only the other collider.
+  Collision2D col{other, self, other->gameObject(), trigger ? nullptr : other->attachedRigidbody(), body};
   for (GameObject* g : targets) {
     if (!g || !g->activeInHierarchy() || (skipLeaving && Leaving(g))) continue;
     Ref<Collider2D> otherRef(other);
