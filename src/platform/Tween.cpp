@@ -116,12 +116,24 @@ enum Flag : uint16_t {
 // must end a one-second tween on the 60th frame whatever the rounding.
 constexpr float kSlack = 1e-5f;
 
+// The least elapsed time at which a pass of this duration is over: a sum
+// only grows with its operand, so elapsed >= PassEnd(d) exactly when
+// elapsed + kSlack >= d, and the walk spares the add.
+float PassEnd(float d) {
+  if (std::isnan(d)) return d;  // never over, as no comparison with it holds
+  float e = d - kSlack;
+  while (!(e + kSlack >= d)) e = std::nextafter(e, INFINITY);
+  for (float below = std::nextafter(e, -INFINITY); below + kSlack >= d; below = std::nextafter(e, -INFINITY))
+    e = below;
+  return e;
+}
+
 // What the walk reads for every tween and nothing more, so that many
 // thousands of them stream through the cache: the rest of the record is in
 // its chunk's other arrays, found through `slot`.
 struct TweenState {
-  float elapsed = 0;  // negative while the delay runs
-  float duration = 0;
+  float elapsed = 0;      // negative while the delay runs
+  float end = 0;          // see PassEnd
   float invDuration = 0;  // spares a division per frame
   uint16_t flags = 0;
   uint8_t step = StepOf(Kind::Value, Ease::Linear, false);
@@ -142,6 +154,7 @@ struct TweenCold {
   Ref<GameObject> target;
   int id = -1;
   int loopsLeft = 1;  // passes left, this one included; -1 endless
+  float duration = 0;
   float fromAlpha = 0, toAlpha = 0;
   TweenCallback onStart;
   TweenColorCallback onColor;
@@ -242,10 +255,11 @@ std::pair<TweenState*, TweenCold*> NewTween(Kind kind, GameObject* target, float
   s = TweenState{};
   s.slot = slot;
   s.step = StepOf(kind, Ease::Linear, false);
-  s.duration = std::max(duration, 0.0f);
-  s.invDuration = s.duration > 0 ? 1 / s.duration : 0;
-  s.flags = kAlive;
   TweenCold& c = ColdOf(s);
+  c.duration = std::max(duration, 0.0f);
+  s.end = PassEnd(c.duration);
+  s.invDuration = c.duration > 0 ? 1 / c.duration : 0;
+  s.flags = kAlive;
   c.fromAlpha = c.toAlpha = 0;
   if (target) {
     c.target = Ref<GameObject>(target);
@@ -436,15 +450,16 @@ constexpr auto kSteps = MakeSteps(std::make_integer_sequence<int, 2 * kStepsPerU
     ReadStart(s, sink);
   }
 
-  bool last = s.duration <= 0;
-  while (!last && s.elapsed + kSlack >= s.duration) {
+  const float duration = ColdOf(s).duration;
+  bool last = duration <= 0;
+  while (!last && s.elapsed + kSlack >= duration) {
     int& loopsLeft = ColdOf(s).loopsLeft;
     if (loopsLeft >= 0 && loopsLeft <= 1) {
       last = true;
       break;
     }
     if (loopsLeft > 0) --loopsLeft;
-    s.elapsed = std::max(s.elapsed - s.duration, 0.0f);
+    s.elapsed = std::max(s.elapsed - duration, 0.0f);
     if (s.flags & kYoyo) s.flags ^= kBackward;
   }
   const float ratio = last ? 1.0f : std::min(s.elapsed * s.invDuration, 1.0f);
@@ -471,7 +486,7 @@ inline void Advance(TweenState& s, float scaledDt, float realDt, uint64_t resolv
   const float dt = (f & kUnscaled) ? realDt : scaledDt;
   const float elapsed = s.elapsed + dt;
   // A started tween has a duration: one of none ends where it starts.
-  if ((kMayFreeze && dt == 0) || elapsed + kSlack >= s.duration) [[unlikely]] {
+  if ((kMayFreeze && dt == 0) || elapsed >= s.end) [[unlikely]] {
     AdvanceFull(s, scaledDt, realDt, resolvedAt);
     return;
   }

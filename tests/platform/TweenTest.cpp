@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -187,6 +189,27 @@ TEST_F(TweenTest, StartValueIsReadWhenTheDelayEnds) {
   Frames(30);
   EXPECT_FLOAT_EQ(t->position().x, 10);
   EXPECT_FALSE(Tweens::IsActive(id));
+}
+
+TEST_F(TweenTest, APassEndsOnTheFrameWhoseTimePlusTheSlackReachesTheDuration) {
+  // Durations exactly at a frame's sum of time plus the slack, and one float
+  // above it: the tween ends on that frame, or on the next.
+  for (int frames : {7, 30, 60, 61, 240}) {
+    float elapsed = 0;
+    for (int i = 0; i < frames; ++i) elapsed += kFrame;
+    const float atFrame = elapsed + 1e-5f;
+    const std::pair<float, int> cases[] = {{atFrame, frames},
+                                           {std::nextafter(atFrame, 2 * atFrame), frames + 1}};
+    for (const auto& [duration, endsOn] : cases) {
+      int frame = 0, endedOn = 0;
+      Tweens::Value(nullptr, 0, 1, duration, [](float) {}).SetUnscaled().OnComplete([&] { endedOn = frame; });
+      while (endedOn == 0 && frame < frames + 5) {
+        ++frame;
+        Frames(1);
+      }
+      EXPECT_EQ(endedOn, endsOn) << frames << " frames, duration " << duration;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- kills
