@@ -50,16 +50,177 @@ struct Spot {
   const Transform* parent;  // as it was: only a hint for fetching ahead
   uint32_t changes;
 };
+constexpr uint32_t kNoSpot = ~uint32_t{0};
+// Past this the rounding margins below stop being small; such a field is
+// only ever read exactly.
+constexpr float kMaxReach = 65536;
+
 struct EnemySpots {
   uint64_t freed = ~uint64_t{0};
   uint64_t version = ~uint64_t{0};
   uint64_t watched = ~uint64_t{0};  // the watched-change count they were read at
   std::vector<Spot> list;
   std::vector<float> x, y;
+
+  // Tens of wind pushes a frame move every enemy between the segment queries.
+  // A push knows where it puts each body, so while nothing else has changed
+  // since the read, an enemy is its body's new place plus the offset it had
+  // from the body, give or take rounding: a query then reads exactly only the
+  // enemies that may be near. That holds when each body is the enemy's own
+  // transform or its parent, no two share one, and all hang under one parent
+  // that neither turns nor scales (so a push's place is the body's, to
+  // rounding).
+  std::vector<uint32_t> slot;    // index in SceneEnemies
+  std::vector<uint32_t> ofSlot;  // SceneEnemies index -> spot, or kNoSpot
+  std::vector<Transform*> body;  // what a push lifts for the enemy
+  std::vector<float> offX, offY;
+  std::vector<float> nowX, nowY;          // where the enemy is, to within the margin
+  std::vector<Transform*> sorted;         // the bodies, for telling they are distinct
+  std::vector<const Transform*> parents;  // of the bodies, sorted
+  std::vector<uint32_t> expect;           // each transform's change count as the read or a lift left it
+  std::vector<uint32_t> changed;
+  bool distinct = false;
+  bool followable = false;   // lifts can be followed from this read
+  bool drifted = false;      // lifts moved nowX/nowY on from x/y
+  bool lost = false;         // a lift that was not followed
+  uint64_t liftWatched = 0;  // LiftWatched at the read
+  float reach = 0;           // bounds |x| and |y| of everything the offsets add up
 };
 
-const EnemySpots& Spots() {
+// Watched changes made by the lifts of wind pushes, all told.
+uint64_t& LiftWatched() {
+  static uint64_t n = 0;
+  return n;
+}
+
+EnemySpots& SpotState() {
   static EnemySpots spots;
+  return spots;
+}
+
+// The larger of r and |v|; a NaN makes it infinite.
+float Wider(float r, float v) {
+  v = std::fabs(v);
+  return v <= r ? r : v >= 0 ? v : INFINITY;
+}
+
+// The body of spot i and the enemy's offset from it, for a spot just read
+// exactly; false when a push's lift of the body would not tell where the
+// enemy is.
+bool KeepOffset(EnemySpots& s, const Bullet::EnemyBodies& table, size_t i, float& reach) {
+  Transform* t = s.list[i].t;
+  Transform* b = table.list[s.slot[i]].body;
+  if (b != t && (!b || b != t->parent() || b->isRect)) return false;
+  if (b != s.body[i]) {
+    s.body[i] = b;
+    s.sorted.clear();
+  }
+  float ox = 0, oy = 0;
+  if (b != t) {
+    const Vec3 bp = b->PeekPosition();
+    ox = s.x[i] - bp.x;
+    oy = s.y[i] - bp.y;
+    // The terms of the enemy's place within its body, which may be larger
+    // than their sum.
+    const Vec3 lp = t->localPosition(), sc = b->localScale();
+    reach = Wider(reach, (std::fabs(sc.x) + std::fabs(sc.y)) * (std::fabs(lp.x) + std::fabs(lp.y)));
+  }
+  s.offX[i] = ox;
+  s.offY[i] = oy;
+  s.nowX[i] = s.x[i];
+  s.nowY[i] = s.y[i];
+  s.expect[i] = s.list[i].changes;
+  reach = Wider(Wider(Wider(Wider(reach, s.x[i]), s.y[i]), ox), oy);
+  return true;
+}
+
+// A lift moves only its own enemy when no body is above another's, and a
+// body's place is where the push put it when its parent neither turns nor
+// scales.
+bool ParentFits(const EnemySpots& s, const Transform* p, float& reach) {
+  if (!p) return true;
+  const Transform::Affine& w = p->localToWorld();
+  if (w.a != 1 || w.b != 0 || w.c != 0 || w.d != 1) return false;
+  reach = Wider(Wider(reach, w.tx), w.ty);
+  for (const Transform* up = p; up; up = up->parent())
+    if (std::binary_search(s.sorted.begin(), s.sorted.end(), up)) return false;
+  return true;
+}
+
+// Readies every spot for following lifts, after an exact read of them all.
+void KeepOffsets(EnemySpots& s) {
+  const auto& table = Bullet::SceneEnemyBodies();
+  const size_t n = s.list.size();
+  if (s.body.size() != n) {
+    s.body.assign(n, nullptr);
+    s.sorted.clear();
+  }
+  s.offX.resize(n);
+  s.offY.resize(n);
+  s.nowX.resize(n);
+  s.nowY.resize(n);
+  s.expect.resize(n);
+  s.drifted = s.lost = false;
+  s.liftWatched = LiftWatched();
+  bool ok = table.list.size() == s.ofSlot.size();
+  s.parents.clear();
+  float reach = 0;
+  for (size_t i = 0; ok && i < n; ++i) {
+    ok = KeepOffset(s, table, i, reach);
+    if (ok && (s.parents.empty() || s.parents.back() != s.body[i]->parent()))
+      s.parents.push_back(s.body[i]->parent());
+  }
+  if (ok && s.sorted.size() != n) {
+    s.sorted = s.body;
+    std::sort(s.sorted.begin(), s.sorted.end());
+    s.distinct = std::adjacent_find(s.sorted.begin(), s.sorted.end()) == s.sorted.end();
+  }
+  ok = ok && s.distinct;
+  std::sort(s.parents.begin(), s.parents.end());
+  s.parents.erase(std::unique(s.parents.begin(), s.parents.end()), s.parents.end());
+  for (size_t k = 0; ok && k < s.parents.size(); ++k) ok = ParentFits(s, s.parents[k], reach);
+  s.reach = reach;
+  s.followable = ok && reach <= kMaxReach;
+}
+
+// Reads again exactly the spots whose transforms changed other than by the
+// lifts followed since, keeping the rest where the lifts put them. False
+// (some spots read, the rest not) when more than `most` changed or a changed
+// one can no longer be followed: then all must be read.
+bool FollowChanges(EnemySpots& s, size_t most) {
+  const size_t n = s.list.size();
+  s.changed.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 6 < n) s.list[i + 6].t->PrefetchPlacement();
+    if (s.list[i].t->peekChangeCount() == s.expect[i]) continue;
+    if (s.changed.size() == most) return false;
+    s.changed.push_back(static_cast<uint32_t>(i));
+  }
+  const auto& table = Bullet::SceneEnemyBodies();
+  float reach = s.reach;
+  for (const uint32_t i : s.changed) {
+    Spot& sp = s.list[i];
+    sp.t->SetWatched();
+    const Vec3 p = sp.t->PeekPosition();
+    s.x[i] = p.x;
+    s.y[i] = p.y;
+    sp.changes = sp.t->peekChangeCount();
+    sp.parent = sp.t->parent();
+    Transform* const was = s.body[i];
+    if (!KeepOffset(s, table, i, reach) || s.body[i] != was) return false;
+    const Transform* parent = s.body[i]->parent();
+    if (!std::binary_search(s.parents.begin(), s.parents.end(), parent) || !ParentFits(s, parent, reach))
+      return false;
+  }
+  s.reach = reach;
+  s.watched = Transform::WatchedChanges();
+  s.liftWatched = LiftWatched();
+  return reach <= kMaxReach;
+}
+
+// Exact positions of every enemy.
+const EnemySpots& Spots() {
+  EnemySpots& spots = SpotState();
   const auto& refs = Bullet::SceneEnemies();
   const uint64_t freed = ObjectRegistry::FreedCount();
   if (spots.freed != freed || spots.version != Cache().version) {
@@ -68,17 +229,25 @@ const EnemySpots& Spots() {
     spots.list.clear();
     spots.x.clear();
     spots.y.clear();
-    for (const auto& r : refs)
-      if (EnemyBehaviour* e = r.get()) {
+    spots.slot.clear();
+    spots.ofSlot.assign(refs.size(), kNoSpot);
+    for (size_t k = 0; k < refs.size(); ++k)
+      if (EnemyBehaviour* e = refs[k].get()) {
         Transform* t = e->transform();
         t->SetWatched();
         const Vec3 p = t->PeekPosition();
+        spots.ofSlot[k] = static_cast<uint32_t>(spots.list.size());
+        spots.slot.push_back(static_cast<uint32_t>(k));
         spots.list.push_back({e, t, t->parent(), t->peekChangeCount()});
         spots.x.push_back(p.x);
         spots.y.push_back(p.y);
       }
     spots.watched = Transform::WatchedChanges();
-  } else if (spots.watched != Transform::WatchedChanges()) {
+    KeepOffsets(spots);
+  } else if (spots.watched != Transform::WatchedChanges() || spots.drifted) {
+    // With nothing lifted, only the changed spots need reading.
+    if (!spots.drifted && spots.followable && !spots.lost && FollowChanges(spots, spots.list.size()))
+      return spots;
     // After a push every one has moved: fetch a few ahead, each with its parent.
     const size_t n = spots.list.size();
     for (size_t i = 0; i < n; ++i) {
@@ -95,8 +264,21 @@ const EnemySpots& Spots() {
       s.changes = s.t->peekChangeCount();
     }
     spots.watched = Transform::WatchedChanges();
+    KeepOffsets(spots);
   }
   return spots;
+}
+
+// Exact positions, or where the lifts since the last read put each enemy
+// (`drifted`), as long as few enemies changed otherwise.
+const EnemySpots& SpotsNearly() {
+  EnemySpots& s = SpotState();
+  Bullet::SceneEnemies();
+  if (!s.drifted || s.lost || s.freed != ObjectRegistry::FreedCount() || s.version != Cache().version)
+    return Spots();
+  if (Transform::WatchedChanges() - s.watched != LiftWatched() - s.liftWatched && !FollowChanges(s, 16))
+    return Spots();
+  return s;
 }
 
 }  // namespace
@@ -365,12 +547,13 @@ void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<E
   const float r = std::sqrt(radius2) * 1.001f;
   const float minX = std::min(a.x, b.x) - r, maxX = std::max(a.x, b.x) + r;
   const float minY = std::min(a.y, b.y) - r, maxY = std::max(a.y, b.y) + r;
-  const EnemySpots& spots = Spots();
+  // A box too far out for the margins below is tested on exact places only.
+  constexpr float kFar = 0x1p60f;
+  const bool near =
+      std::fabs(minX) < kFar && std::fabs(maxX) < kFar && std::fabs(minY) < kFar && std::fabs(maxY) < kFar;
+  const EnemySpots& spots = near ? SpotsNearly() : Spots();
   const size_t n = spots.list.size();
-  const float* xs = spots.x.data();
-  const float* ys = spots.y.data();
-  auto test = [&](size_t i) {
-    const float x = xs[i], y = ys[i];
+  auto test = [&](size_t i, float x, float y) {
     if (x < minX || x > maxX || y < minY || y > maxY) return;
     const Vec3 c = ClosestPointOnSegment(fa, fb, {x, y, 0});
     const float dx = x - c.x, dy = y - c.y;
@@ -378,19 +561,93 @@ void Bullet::EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<E
     if (dx * dx + dy * dy > radius2 || !IsLive(e->gameObject())) return;
     out.emplace_back(e);
   };
+  const bool drifted = spots.drifted;
+  // While drifted the kept places are off by rounding, far less than this
+  // margin: the box grows by it, rounded outward, and only enemies inside are
+  // read exactly. Those the box leaves out are outside the exact box too.
+  const float margin = (1 + 4 * spots.reach) * 0x1p-12f;
+  auto grow = [&](float v, float sign) {
+    const double d = static_cast<double>(v) + sign * static_cast<double>(margin);
+    return static_cast<float>(d + sign * (std::fabs(d) * 0x1p-20));
+  };
+  const float bx0 = drifted ? grow(minX, -1) : minX, bx1 = drifted ? grow(maxX, 1) : maxX;
+  const float by0 = drifted ? grow(minY, -1) : minY, by1 = drifted ? grow(maxY, 1) : maxY;
+  const float* xs = drifted ? spots.nowX.data() : spots.x.data();
+  const float* ys = drifted ? spots.nowY.data() : spots.y.data();
+  auto candidate = [&](size_t i) {
+    if (!drifted) return test(i, xs[i], ys[i]);
+    const float x = xs[i], y = ys[i];
+    if (x < bx0 || x > bx1 || y < by0 || y > by1) return;
+    const Vec3 p = spots.list[i].t->PeekPosition();
+    test(i, p.x, p.y);
+  };
   size_t i = 0;
 #if defined(__SSE2__)
   // Most enemies are far from a short step: four box tests at once.
-  const __m128 x0 = _mm_set1_ps(minX), x1 = _mm_set1_ps(maxX), y0 = _mm_set1_ps(minY), y1 = _mm_set1_ps(maxY);
+  const __m128 x0 = _mm_set1_ps(bx0), x1 = _mm_set1_ps(bx1), y0 = _mm_set1_ps(by0), y1 = _mm_set1_ps(by1);
   for (; i + 4 <= n; i += 4) {
     const __m128 x = _mm_loadu_ps(xs + i), y = _mm_loadu_ps(ys + i);
     const __m128 in = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, x0), _mm_cmple_ps(x, x1)),
                                  _mm_and_ps(_mm_cmpge_ps(y, y0), _mm_cmple_ps(y, y1)));
     for (int mask = _mm_movemask_ps(in); mask; mask &= mask - 1)
-      test(i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask))));
+      candidate(i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask))));
   }
 #endif
-  for (; i < n; ++i) test(i);
+  for (; i < n; ++i) candidate(i);
+}
+
+void Bullet::LiftEnemyBodies(const EnemyBodies& table, const uint32_t* slots, const Vec3* starts, size_t n,
+                             float e, float reach, Transform* (*byHandle)(const void* context, size_t i),
+                             const void* context) {
+  EnemySpots& s = SpotState();
+  const uint64_t before = Transform::WatchedChanges();
+  // A body is followed only by the table the spots were read with, and only
+  // while the place it is given stays within the reach.
+  const float liftReach = reach + 3;  // the rise is at most two, e at most one
+  bool follow = s.followable && !s.lost && s.freed == ObjectRegistry::FreedCount() &&
+                s.version == Cache().version && e >= 0 && e <= 1.001f && liftReach <= kMaxReach;
+  const EnemyBody* bodies = table.list.data();
+  const uint32_t* ofSlot = s.ofSlot.data();
+  const size_t slotCount = s.ofSlot.size();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t slot = slots[i];
+    Transform* body;
+    if (slot != ~uint32_t{0}) {
+      const EnemyBody& b = bodies[slot];
+      if (!IsLive(b.object)) continue;
+      body = b.body;
+    } else {
+      body = byHandle(context, i);
+      if (!body) continue;
+      follow = false;
+    }
+    const Vec3 start = starts[i];
+    const float rise = (start.y + 2.0f) - start.y;
+    const Vec3 p{start.x, start.y + e * rise, start.z};
+    const uint32_t k = follow && slot < slotCount ? ofSlot[slot] : kNoSpot;
+    if (k == kNoSpot || s.body[k] != body) {
+      follow = false;
+      body->SetPosition(p);
+      continue;
+    }
+    // Only an enemy nothing else has changed since it was read or last
+    // lifted is followed; the others keep a count that tells they changed.
+    Transform* t = s.list[k].t;
+    const bool same = t->peekChangeCount() == s.expect[k];
+    body->SetPosition(p);
+    if (same) {
+      s.nowX[k] = p.x + s.offX[k];
+      s.nowY[k] = p.y + s.offY[k];
+      s.expect[k] = t->peekChangeCount();
+    }
+  }
+  LiftWatched() += Transform::WatchedChanges() - before;
+  if (follow) {
+    s.drifted = true;
+    s.reach = std::max(s.reach, liftReach);
+  } else {
+    s.lost = true;
+  }
 }
 
 std::vector<Ref<Transform>> Bullet::GetEnemyTargets(int count, Vec3 origin) const {

@@ -74,6 +74,14 @@ class Bullet final : public Behaviour<Bullet> {
     std::vector<std::pair<uint64_t, uint32_t>> _byId;  // (handle, index), sorted
   };
   static const EnemyBodies& SceneEnemyBodies();
+  // Lifts each body as a wind push does, to start + e * 2 up: slots[i] is its
+  // index in `table`, or ~0u where byHandle(context, i) gives the body (null:
+  // skip it). `reach` bounds |x| and |y| of every start. The enemy position
+  // cache learns where each lifted enemy now is to within a rounding margin,
+  // so the next segment query after a push reads only the enemies near it.
+  static void LiftEnemyBodies(const EnemyBodies& table, const uint32_t* slots, const Vec3* starts, size_t n,
+                              float e, float reach, Transform* (*byHandle)(const void* context, size_t i),
+                              const void* context);
   // Live enemies whose centre lies within sqrt(radius2) of the segment a-b in
   // the plane, in scene order. Reuses `out`.
   static void EnemiesNearSegment(Vec3 a, Vec3 b, float radius2, std::vector<Ref<EnemyBehaviour>>& out);

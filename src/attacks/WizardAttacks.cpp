@@ -1,6 +1,7 @@
 // Wizard attacks: magic balls, stones, daggers (shared with the Inventor) and
 // the wind push. Stones share their arc and burst with the fire bombs.
 #include <algorithm>
+#include <cmath>
 
 #include "attacks/AttackLayout.h"
 #include "attacks/AttackMath.h"
@@ -247,35 +248,26 @@ class Lifts {
     _starts.push_back(start);
     _handles.push_back({enemy, body});
     _generation = table.generation;
+    // NaN fails both tests and leaves the reach infinite.
+    const float r = std::max(std::fabs(start.x), std::fabs(start.y));
+    _reach = r <= _reach ? _reach : r >= 0 ? r : INFINITY;
   }
 
   void Apply(const Bullet::EnemyBodies& table, float e) {
     if (table.generation != _generation) Follow(table);
-    const Bullet::EnemyBody* bodies = table.list.data();
-    const uint32_t* slots = _slots.data();
-    const Vec3* starts = _starts.data();
-    const size_t n = _starts.size();
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t slot = slots[i];
-      Transform* body;
-      if (slot != kByHandle) {
-        const Bullet::EnemyBody& b = bodies[slot];
-        if (!Bullet::IsLive(b.object)) continue;
-        body = b.body;
-      } else {
-        EnemyBehaviour* enemy = _handles[i].enemy.get();
-        GameObject* g = _handles[i].body.get();
-        if (!enemy || !g || !Bullet::IsLive(enemy->transform())) continue;
-        body = g->transform();
-      }
-      const Vec3 start = starts[i];
-      const float rise = (start.y + 2.0f) - start.y;
-      body->SetPosition({start.x, start.y + e * rise, start.z});
-    }
+    Bullet::LiftEnemyBodies(table, _slots.data(), _starts.data(), _starts.size(), e, _reach, &ByHandle, this);
   }
 
  private:
   static constexpr uint32_t kByHandle = ~uint32_t{0};
+
+  static Transform* ByHandle(const void* context, size_t i) {
+    const Lifts& lifts = *static_cast<const Lifts*>(context);
+    EnemyBehaviour* enemy = lifts._handles[i].enemy.get();
+    GameObject* g = lifts._handles[i].body.get();
+    if (!enemy || !g || !Bullet::IsLive(enemy->transform())) return nullptr;
+    return g->transform();
+  }
 
   // The table changed: find each enemy in it again, by its handle.
   void Follow(const Bullet::EnemyBodies& table) {
@@ -295,6 +287,7 @@ class Lifts {
   std::vector<uint32_t> _slots;  // in the table, or kByHandle
   std::vector<Handles> _handles;
   uint64_t _generation = 0;
+  float _reach = 0;  // the largest |x| or |y| of a start
 };
 
 }  // namespace

@@ -220,6 +220,56 @@ TEST_F(AttackWizard, WindPushKeepsToItsOwnEnemiesAsTheFieldChanges) {
   EXPECT_TRUE(Near(orphan->transform()->position(), holder->position(), 0));
 }
 
+// The cogs ask which enemies are near right after the pushes have lifted
+// them. Each enemy must be found where it stands now and nowhere else, also
+// when something other than a push moved it or its body in between.
+Routine FindEachWhereItStands(std::vector<EnemyBehaviour*> enemies, int frames, int* checked) {
+  std::vector<Ref<EnemyBehaviour>> near;
+  for (int f = 0; f < frames; ++f) {
+    // Between the lift and the query: the enemy's own place within its body.
+    Transform* own = enemies[2]->transform();
+    if (f % 4 == 1) own->SetLocalPosition(own->localPosition() + Vec3{0, f % 8 == 1 ? 0.3f : -0.3f, 0});
+    for (EnemyBehaviour* e : enemies) {
+      const Vec3 at = e->transform()->position();
+      Bullet::EnemiesNearSegment(at - Vec3{0.01f, 0, 0}, at + Vec3{0.01f, 0, 0}, 1e-6f, near);
+      EXPECT_TRUE(near.size() == 1 && near[0].get() == e) << "frame " << f << " at " << at.x << ", " << at.y;
+      const Vec3 below = at - Vec3{0, 0.05f, 0};
+      Bullet::EnemiesNearSegment(below, below, 1e-4f, near);
+      EXPECT_TRUE(near.empty()) << "frame " << f;
+      ++*checked;
+    }
+    // Before the next lift: a body moved outright, an enemy within its body.
+    Transform* body = enemies[1]->owner()->transform();
+    if (f % 3 == 0) body->SetPosition(body->position() + Vec3{f % 6 == 0 ? 0.2f : -0.2f, 0, 0});
+    Transform* inner = enemies[3]->transform();
+    if (f % 5 == 0) inner->SetLocalPosition(inner->localPosition() + Vec3{f % 10 == 0 ? 0.2f : -0.2f, 0, 0});
+    co_await WaitFrame();
+  }
+}
+
+TEST_F(AttackWizard, SegmentQueriesAfterPushesFindEveryEnemyWhereItIs) {
+  std::vector<EnemyBehaviour*> enemies;
+  for (int i = 0; i < 6; ++i) enemies.push_back(Enemy({-2.5f + static_cast<float>(i), 1, 0}));
+  // Two bodies hang under a field placed off the origin.
+  Transform* field = CreateGameObject("Field")->transform();
+  field->SetPosition({0.25f, -0.5f, 0});
+  for (int i : {4, 5}) enemies[static_cast<size_t>(i)]->owner()->transform()->SetParent(field);
+  // Two stand off their body's origin (their bob keeps only the height).
+  for (int i : {0, 5}) enemies[static_cast<size_t>(i)]->transform()->SetLocalPosition({0.1f, 0.3f, 0});
+  // A push, the queries, a second push, the queries again: as a frame of
+  // the battle runs them.
+  int checked = 0;
+  FireAt(AttackType::Wizard_WindPush, {0, -3, 0}, 1);
+  StartRoutine(zone, FindEachWhereItStands(enemies, 150, &checked));
+  Frames(60);  // the second lifts from higher up, to other heights
+  FireAt(AttackType::Wizard_WindPush, {0, -3, 0}, 1);
+  StartRoutine(zone, FindEachWhereItStands(enemies, 150, &checked));
+  const float y0 = enemies[0]->transform()->position().y;
+  Frames(150);
+  EXPECT_GT(enemies[0]->transform()->position().y, y0 + 0.5f);  // the pushes did lift them
+  EXPECT_EQ(checked, (150 + 150) * 6);
+}
+
 // ---------------------------------------------------------------- Inventor
 
 TEST_F(AttackInventor, FireBombsSideBySideAndOnlyTheFirstBursts) {
