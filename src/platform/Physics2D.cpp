@@ -117,12 +117,13 @@ struct Event {
   bool toldA, toldB;
 };
 
-// Per object slot, stamped per step: which body sits there, whether it opens
-// a space. Indexed by the object's registry slot so lookups never hash.
+// Per object slot: which body sits there (kept as bodies join and leave the
+// world) and, stamped per step, whether it opens a space. Indexed by the
+// object's registry slot so lookups never hash.
 struct Node {
-  uint32_t bodyStamp = 0;
   uint32_t spaceStamp = 0;
-  Rigidbody2D* body = nullptr;
+  uint32_t bodies = 0;          // on this object, in the world's body list
+  Rigidbody2D* body = nullptr;  // the first of them in that list
 };
 
 struct World {
@@ -163,6 +164,13 @@ Node& NodeOf(const GameObject* g) {
   uint32_t i = g->instanceId().index;
   if (i >= nodes.size()) nodes.resize(std::max<size_t>(i + 1, nodes.size() * 2));
   return nodes[i];
+}
+
+// The body of `g` a walk of the world's body list meets first.
+Rigidbody2D* FirstBodyOf(const GameObject* g) {
+  for (Rigidbody2D* rb : W().bodies)
+    if (rb->gameObject() == g) return rb;
+  return nullptr;
 }
 
 Contact* FindContact(uint64_t key) {
@@ -470,18 +478,6 @@ void Rigidbody2D::OnDisable() { Physics2D::RemoveBody(this); }
 
 // ---------------------------------------------------------------- world lists
 
-template <class F>
-void Physics2D::SwapRemove(std::vector<F*>& list, F* item, int32_t& slot) {
-  if (slot < 0 || static_cast<size_t>(slot) >= list.size() || list[static_cast<size_t>(slot)] != item) {
-    slot = -1;
-    return;
-  }
-  list[static_cast<size_t>(slot)] = list.back();
-  list[static_cast<size_t>(slot)]->_slot = slot;
-  list.pop_back();
-  slot = -1;
-}
-
 void Physics2D::AddCollider(Collider2D* c) {
   auto& w = W();
   if (c->_slot >= 0) return;
@@ -536,9 +532,32 @@ void Physics2D::AddBody(Rigidbody2D* rb) {
   if (rb->_slot >= 0) return;
   rb->_slot = static_cast<int32_t>(w.bodies.size());
   w.bodies.push_back(rb);
+  Node& n = NodeOf(rb->gameObject());
+  if (n.bodies++ == 0) n.body = rb;  // else one before it stays first
 }
 
-void Physics2D::RemoveBody(Rigidbody2D* rb) { SwapRemove(W().bodies, rb, rb->_slot); }
+// The last body fills the gap, which may make it the first of its object's.
+void Physics2D::RemoveBody(Rigidbody2D* rb) {
+  auto& list = W().bodies;
+  const auto slot = static_cast<size_t>(rb->_slot);
+  if (rb->_slot < 0 || slot >= list.size() || list[slot] != rb) {
+    rb->_slot = -1;
+    return;
+  }
+  Rigidbody2D* moved = list.back();
+  list[slot] = moved;
+  moved->_slot = static_cast<int32_t>(slot);
+  list.pop_back();
+  rb->_slot = -1;
+  Node& n = NodeOf(rb->gameObject());
+  if (--n.bodies == 0)
+    n.body = nullptr;
+  else if (n.body == rb)
+    n.body = FirstBodyOf(rb->gameObject());
+  if (moved == rb) return;
+  Node& m = NodeOf(moved->gameObject());
+  if (m.bodies > 1) m.body = FirstBodyOf(moved->gameObject());
+}
 
 void Physics2D::Clear() {
   auto& w = W();
@@ -599,16 +618,8 @@ void Physics2D::Detect() {
   auto& w = W();
   uint32_t stamp = ++w.stamp;
   if (stamp == 0) {  // wrapped: old stamps could read as current
-    w.nodes.assign(w.nodes.size(), Node{});
+    for (Node& n : w.nodes) n.spaceStamp = 0;
     stamp = w.stamp = 1;
-  }
-  for (Rigidbody2D* rb : w.bodies) {
-    const uint32_t slot = rb->gameObject()->instanceId().index;
-    Node& n = slot < w.nodes.size() ? w.nodes[slot] : NodeOf(rb->gameObject());
-    if (n.bodyStamp != stamp) {
-      n.bodyStamp = stamp;
-      n.body = rb;
-    }
   }
   for (auto it = w.ownSpaces.begin(); it != w.ownSpaces.end();) {
     ObjectId id{uint32_t(*it >> 32), uint32_t(*it)};
@@ -644,7 +655,7 @@ void Physics2D::Detect() {
       const uint32_t slot = g->instanceId().index;
       if (slot >= nodeCount) continue;  // never marked
       const Node& n = nodes[slot];
-      if (!body && n.bodyStamp == stamp) body = n.body;
+      if (!body) body = n.body;
       if (!spaceFound && n.spaceStamp == stamp) {
         space = Pack(g->instanceId());
         spaceFound = true;

@@ -204,8 +204,6 @@ class Physics2D {
   static void Deliver();
   static void Notify(Collider2D* self, Collider2D* other, bool trigger, bool begin, bool skipLeaving);
   template <class F>
-  static void SwapRemove(std::vector<F*>& list, F* item, int32_t& slot);
-  template <class F>
   static void QueryAll(uint64_t space, F&& hit);
 };
 

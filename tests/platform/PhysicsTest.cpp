@@ -155,6 +155,48 @@ TEST_F(PhysicsTest, SwitchingSimulationOffEndsContactsAtTheNextStep) {
   EXPECT_EQ(gLog, (Log{"zone exit m", "m exit zone"}));
 }
 
+// The step keeps each object's body as bodies join and leave, so every
+// change must show at the next step, and a slot freed with its body must not
+// lend that body to the next object there.
+TEST_F(PhysicsTest, BodiesJoiningAndLeavingCountFromTheNextStep) {
+  Zone();
+  GameObject* a = Obj("a", {0.5f, 0});
+  Collider2D* ca = Circle(a, 0.25f, false);
+  auto touching = [&](Collider2D* c) {
+    Physics2D::Step();
+    return Physics2D::IsTouching(zoneCollider, c);
+  };
+  EXPECT_FALSE(touching(ca));  // two static sides
+  Rigidbody2D* first = Kinematic(a);
+  first->simulated = false;
+  EXPECT_FALSE(touching(ca));  // out of the world
+  Rigidbody2D* second = Kinematic(a);
+  EXPECT_FALSE(touching(ca));  // the first still decides
+  first->SetEnabled(false);
+  EXPECT_TRUE(touching(ca));  // now the second does
+  Destroy(second);
+  Engine::FlushDestroyQueue();
+  EXPECT_FALSE(touching(ca));
+
+  // Bodies listed after a leaving one move up in the world's list.
+  GameObject* b = Obj("b", {-0.5f, 0});
+  Collider2D* cb = Circle(b, 0.25f, false);
+  Kinematic(b);
+  first->SetEnabled(true);
+  first->simulated = true;
+  EXPECT_TRUE(touching(cb));
+  EXPECT_TRUE(touching(ca));
+  a->SetActive(false);
+  EXPECT_TRUE(touching(cb));
+
+  const uint32_t slot = b->instanceId().index;
+  Destroy(b);
+  Engine::FlushDestroyQueue();
+  GameObject* c = Obj("c", {-0.5f, 0});
+  ASSERT_EQ(c->instanceId().index, slot) << "this case needs the freed slot handed straight back";
+  EXPECT_FALSE(touching(Circle(c, 0.25f, false)));
+}
+
 TEST_F(PhysicsTest, DisablingAColliderInsideATriggerAreaEndsItAtOnceAndReEnablingBeginsAgain) {
   Zone();
   GameObject* m = Mover("m", {0.5f, 0.5f});
