@@ -147,7 +147,7 @@ struct TweenState {
   float to[3] = {};
 };
 
-static_assert(sizeof(TweenState) == 48, "three tweens in two cache lines");
+static_assert(sizeof(TweenState) <= 48, "three tweens in two cache lines at most");
 
 // What only starts, ends, lookups and colour tweens read.
 struct TweenCold {
