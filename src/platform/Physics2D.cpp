@@ -78,11 +78,14 @@ struct Box {
 
 // A uniform grid whose cells are a little larger than its largest box, each
 // box in the one cell of its low corner: the low corners of two boxes that
-// overlap are then at most one cell apart on each axis.
+// overlap are then at most one cell apart on each axis. Each row has an empty
+// cell at both ends and an empty row lies above the top one, so every cell's
+// neighbours exist.
 struct Grid {
   double ox = 0, oy = 0, inv = 0;
   double cell = 0;
-  uint32_t gx = 1, gy = 1;
+  uint32_t gx = 1, gy = 1;  // cells that hold boxes
+  uint32_t stride = 3;      // gx and the two empty ends
   float largest = 0;
   std::vector<uint32_t> members;  // proxies, while building
   std::vector<uint32_t> start;    // per cell, into `boxes`; one more at the end
@@ -219,7 +222,8 @@ void BuildGrid(Grid& g, size_t m, const Bounds* bounds, float loX, float loY, fl
   g.cell = cell;
   // Counted per cell, summed to each cell's end, then filled backwards so
   // each entry ends at its cell's start.
-  const size_t cellCount = size_t(g.gx) * g.gy;
+  g.stride = g.gx + 2;
+  const size_t cellCount = size_t(g.stride) * (g.gy + 1);
   g.start.assign(cellCount + 1, 0);
   uint32_t* start = g.start.data();
   g.cellOf.resize(m);
@@ -227,7 +231,7 @@ void BuildGrid(Grid& g, size_t m, const Bounds* bounds, float loX, float loY, fl
   const uint32_t* members = g.members.data();
   for (size_t k = 0; k < m; ++k) {
     const Bounds& b = bounds[members[k]];
-    cellOf[k] = g.CellY(b.minY) * g.gx + g.CellX(b.minX);
+    cellOf[k] = g.CellY(b.minY) * g.stride + g.CellX(b.minX) + 1;
     ++start[cellOf[k]];
   }
   uint32_t sum = 0;
@@ -250,14 +254,9 @@ void PairsWithin(const Grid& g, F&& overlapping) {
     const Box& p = boxes[k];
     if (p.cell != cell) {  // the ranges hold for every box of the cell
       cell = p.cell;
-      const uint32_t x = cell % g.gx, y = cell / g.gx;
-      rowEnd = start[cell + 1 + (x + 1 < g.gx)];
-      up0 = up1 = 0;
-      if (y + 1 < g.gy) {
-        const uint32_t* r = start + cell + g.gx;
-        up0 = x ? r[-1] : r[0];
-        up1 = r[(x + 1 < g.gx) + 1];
-      }
+      rowEnd = start[cell + 2];
+      up0 = start[cell + g.stride - 1];
+      up1 = start[cell + g.stride + 2];
     }
     for (uint32_t l = k + 1; l < rowEnd; ++l)
       if (!Apart(p.b, boxes[l].b)) overlapping(p.proxy, boxes[l].proxy);
@@ -275,7 +274,7 @@ void Query(const Grid& g, const Bounds& b, F&& hit) {
   const uint32_t ya = g.CellY(b.minY - g.cell), yb = g.CellY(b.maxY);
   const uint32_t* start = g.start.data();
   for (uint32_t y = ya; y <= yb; ++y) {
-    const uint32_t* r = start + size_t(y) * g.gx;
+    const uint32_t* r = start + size_t(y) * g.stride + 1;
     for (uint32_t k = r[xa], k1 = r[xb + 1]; k < k1; ++k) {
       const Box& q = g.boxes[k];
       if (!Apart(b, q.b)) hit(q.proxy);
