@@ -487,31 +487,39 @@ struct Dist2From {
 #endif
 };
 
-// The smallest of the n distances, or `cap` when none is smaller.
-float Nearest(const Dist2From& d, size_t n, float cap) {
+// The smallest of the n distances, or `cap` when none is smaller; each is
+// kept in `kept` for the second pass.
+float Nearest(const Dist2From& d, size_t n, float cap, float* kept) {
   size_t i = 0;
   float m = cap;
 #if defined(__SSE2__)
   __m128 v = _mm_set1_ps(cap);
-  for (; i + 4 <= n; i += 4) v = _mm_min_ps(d.Four(i), v);
+  for (; i + 4 <= n; i += 4) {
+    const __m128 four = d.Four(i);
+    _mm_storeu_ps(kept + i, four);
+    v = _mm_min_ps(four, v);
+  }
   alignas(16) float lanes[4];
   _mm_store_ps(lanes, v);
   m = std::min(std::min(lanes[0], lanes[1]), std::min(lanes[2], lanes[3]));
 #endif
-  for (; i < n; ++i) m = std::min(m, d(i));  // a NaN distance never wins
+  for (; i < n; ++i) {
+    kept[i] = d(i);
+    m = std::min(m, kept[i]);  // a NaN distance never wins
+  }
   return m;
 }
 
-// The first index whose distance is exactly `value`, or n.
-size_t FirstAt(const Dist2From& d, size_t n, float value) {
+// The first index whose kept distance is exactly `value`, or n.
+size_t FirstAt(const float* kept, size_t n, float value) {
   size_t i = 0;
 #if defined(__SSE2__)
   for (; i + 4 <= n; i += 4)
-    if (int mask = _mm_movemask_ps(_mm_cmpeq_ps(d.Four(i), _mm_set1_ps(value))))
+    if (int mask = _mm_movemask_ps(_mm_cmpeq_ps(_mm_loadu_ps(kept + i), _mm_set1_ps(value))))
       return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask)));
 #endif
   for (; i < n; ++i)
-    if (d(i) == value) return i;
+    if (kept[i] == value) return i;
   return n;
 }
 
@@ -522,16 +530,19 @@ Transform* Bullet::FindClosestEnemyTransform() const {
   const EnemySpots& spots = Spots();
   const size_t n = spots.list.size();
   const Dist2From dist2{spots.x.data(), spots.y.data(), p.x, p.y};
-  // The nearest overall, first of equals, is usually live: two plain passes
-  // find it, and only when it is not does the walk test liveness as it goes.
-  const float nearest = Nearest(dist2, n, 25.0f);  // nothing farther than 5 units
-  const size_t first = FirstAt(dist2, n, nearest);
+  // The nearest overall, first of equals, is usually live: one pass keeps the
+  // distances and their least, a second finds the first at it, and only when
+  // that one is not live does the walk test liveness as it goes.
+  static std::vector<float> kept;
+  if (kept.size() < n) kept.resize(n);
+  const float nearest = Nearest(dist2, n, 25.0f, kept.data());  // nothing farther than 5 units
+  const size_t first = FirstAt(kept.data(), n, nearest);
   if (first == n) return nullptr;
   if (IsLive(spots.list[first].enemy->gameObject())) return spots.list[first].enemy->transform();
   size_t best = n;
   float bestD2 = 25.0f;
   for (size_t i = 0; i < n; ++i) {
-    const float d2 = dist2(i);
+    const float d2 = kept[i];
     if (best == n ? d2 > bestD2 : d2 >= bestD2) continue;
     if (!IsLive(spots.list[i].enemy->gameObject())) continue;
     best = i;
