@@ -130,6 +130,7 @@ void Engine::Shutdown() {
   for (auto& list : _updaters) list.clear();
   _componentHoles = 0;
   _pendingStart.clear();
+  _parkedStarts = 0;
   _destroyObjects.clear();
   _destroyComponents.clear();
   SceneManager::_pending = nullptr;
@@ -204,17 +205,31 @@ void Engine::RunStarts(bool (*allowed)(const Component*)) {
   // In creation order; components that cannot start yet (inactive, disabled)
   // stay pending, and ones registered during this pass wait for the next.
   size_t n = _pendingStart.size();
-  size_t keep = 0;
-  for (size_t i = 0; i < n; ++i) {
+  // Entries found waiting stay unable to start until one of their flags
+  // turns on, and a battle keeps thousands of components of inactive effects
+  // waiting: those are passed over, in place. Now and then all are read, to
+  // drop freed ones.
+  const uint64_t unblocks = Component::_unblocks;
+  size_t first = 0;
+  if (!allowed && _parkedAt == unblocks && _parkedStarts <= n && ++_startPasses % 64 != 0)
+    first = _parkedStarts;
+  size_t keep = first;
+  for (size_t i = first; i < n; ++i) {
     Component* c = _pendingStart[i].get();
     if (!c || c->_started) continue;
     if (!c->_awoken || !c->isActiveAndEnabled() || (allowed && !allowed(c))) {
+      c->_waiting = true;
       _pendingStart[keep++] = _pendingStart[i];
       continue;
     }
+    c->_waiting = false;
     c->_started = true;
     c->Start();
   }
+  // Kept as blocked since the count read before the pass: a flag a Start
+  // turned on has moved it past that.
+  _parkedStarts = allowed ? 0 : keep;
+  _parkedAt = unblocks;
   // Entries appended by Start callbacks sit after n; keep them.
   for (size_t i = n; i < _pendingStart.size(); ++i) _pendingStart[keep++] = _pendingStart[i];
   _pendingStart.resize(keep);

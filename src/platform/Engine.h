@@ -131,6 +131,11 @@ class Engine {
   // Per pass (fixed, update, late): the components that run code in it.
   static inline std::vector<Component*> _updaters[3];
   static inline std::vector<Ref<Component>> _pendingStart;
+  // The first _parkedStarts pending entries were all found unable to start
+  // by the last pass, and no flag has turned on since (_parkedAt).
+  static inline size_t _parkedStarts = 0;
+  static inline uint64_t _parkedAt = 0;
+  static inline uint32_t _startPasses = 0;
   static inline std::vector<Ref<GameObject>> _destroyObjects;
   static inline std::vector<Ref<Component>> _destroyComponents;
   static inline bool _quit = false;

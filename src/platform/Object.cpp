@@ -40,6 +40,7 @@ void ObjectRegistry::Unregister(ObjectId id) {
 void Component::SetEnabled(bool e) {
   if (_enabled == e) return;
   _enabled = e;
+  if (e) FlagTurnedOn();
   if (!_gameObject || !_gameObject->activeInHierarchy() || !_awoken) return;
   if (e && !_enabledCalled) {
     _enabledCalled = true;
@@ -435,7 +436,10 @@ void GameObject::RefreshActiveInHierarchy() {
 
 void GameObject::SetActiveInHierarchy(bool active) {
   _activeInHierarchy = active;
-  for (auto& c : _components) c->_objectActive = active;
+  for (auto& c : _components) {
+    c->_objectActive = active;
+    if (active) c->FlagTurnedOn();
+  }
 }
 
 void GameObject::AttachComponent(std::unique_ptr<Component> c) {
@@ -480,6 +484,7 @@ void GameObject::PropagateActive(bool becameActive) {
       if (!activeInHierarchy()) return;
       if (!c->_awoken) {
         c->_awoken = true;
+        c->FlagTurnedOn();
         c->Awake();
       }
       if (c->_enabled && !c->_enabledCalled && activeInHierarchy()) {

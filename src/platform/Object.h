@@ -178,6 +178,13 @@ class Component : public Object {
   bool _started = false;
   bool _enabledCalled = false;  // OnEnable delivered and no OnDisable since
   bool _destroyed = false;
+  bool _waiting = false;  // found unable to start by a start pass
+  // Grows whenever a flag of a waiting component turns on: the start pass
+  // passes over the entries it found waiting while it stands.
+  static inline uint64_t _unblocks = 0;
+  void FlagTurnedOn() {
+    if (_waiting) ++_unblocks;
+  }
   int32_t _engineSlot = -1;               // index in the frame loop's component list
   int32_t _updateSlot[3] = {-1, -1, -1};  // index in each pass's list of components
 };

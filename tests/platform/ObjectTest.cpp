@@ -53,6 +53,63 @@ TEST_F(ObjectTest, LifecycleOrderAndStartOnceBeforeFirstUpdate) {
   EXPECT_EQ(gCalls, (std::vector<std::string>{"r:Update", "r:LateUpdate", "r:OnDisable", "r:OnDestroy"}));
 }
 
+struct Activator : Behaviour<Activator> {
+  GameObject* target = nullptr;
+  void Start() override {
+    gCalls.push_back("act:Start");
+    target->SetActive(true);
+  }
+};
+
+std::vector<std::string> Starts() {
+  std::vector<std::string> out;
+  for (const auto& c : gCalls)
+    if (c.ends_with(":Start")) out.push_back(c);
+  gCalls.clear();
+  return out;
+}
+
+TEST_F(ObjectTest, WaitingComponentsStartTheFrameAfterTheyCan) {
+  // Components that cannot start wait frame after frame; each thing that
+  // lets one start (enabling, activating an awoken one, another component's
+  // Start) starts it the next frame, and ones let go together start in
+  // creation order.
+  gCalls.clear();
+  GameObject* d = CreateGameObject("d");
+  d->SetActive(false);
+  d->AddComponent<Recorder>()->tagName = "d";
+  GameObject* a = CreateGameObject("a");
+  a->AddComponent<Recorder>()->tagName = "a";
+  a->SetActive(false);  // awoken already: activation alone lets it start
+  Recorder* r[3];
+  for (int i = 0; i < 3; ++i) {
+    r[i] = CreateGameObject("r")->AddComponent<Recorder>();
+    r[i]->tagName = "r" + std::to_string(i);
+    r[i]->SetEnabled(false);
+  }
+  Frames(3);
+  EXPECT_EQ(Starts(), std::vector<std::string>{});
+
+  r[0]->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Starts(), std::vector<std::string>{"r0:Start"});
+  Frames(2);
+  a->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(Starts(), std::vector<std::string>{"a:Start"});
+  Frames(2);
+  CreateGameObject("x")->AddComponent<Activator>()->target = d;
+  Frames(1);
+  EXPECT_EQ(Starts(), std::vector<std::string>{"act:Start"});
+  Frames(1);
+  EXPECT_EQ(Starts(), std::vector<std::string>{"d:Start"});
+  Frames(2);
+  r[2]->SetEnabled(true);
+  r[1]->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(Starts(), (std::vector<std::string>{"r1:Start", "r2:Start"}));
+}
+
 TEST_F(ObjectTest, InactiveObjectAwakesOnlyWhenActivated) {
   gCalls.clear();
   GameObject* parent = CreateGameObject("p");
