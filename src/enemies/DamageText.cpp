@@ -35,10 +35,10 @@ void DamageText::Update() {
     return;
   }
   _fadeTimer += dt;
-  if (_tmp) {
+  if (Text* text = _tmp.get()) {
     Color c = _originalColor;
     c.a = std::clamp(1 - _fadeTimer / fadeOutDuration, 0.0f, 1.0f);
-    _tmp->color = c;
+    text->color = c;
   }
   if (_fadeTimer >= fadeOutDuration) Destroy(gameObject());
 }

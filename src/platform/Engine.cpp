@@ -589,6 +589,7 @@ GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Sc
   t->_localValid = false;
   t->SetEnabled(s->enabled());
   st.Add(s->instanceId(), t);
+  g->_components.reserve(src->components().size());  // not grown copy by copy
   for (size_t i = 1; i < src->components().size(); ++i) {
     const Component* sc = src->components()[i].get();
     if (sc->_destroyed) continue;
@@ -606,6 +607,8 @@ GameObject* EngineAccess::CloneTree(const GameObject* src, Transform* parent, Sc
     scene->_roots.push_back(std::move(owned));
   }
   g->SetActiveInHierarchy(g->_activeSelf && (!parent || parent->gameObject()->_activeInHierarchy));
+  t->_children.reserve(src->_ownedChildren.size());
+  g->_ownedChildren.reserve(src->_ownedChildren.size());
   for (auto& child : src->_ownedChildren) {
     if (child->_destroyPending) continue;
     CloneTree(child.get(), t, scene, st);
