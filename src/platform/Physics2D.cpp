@@ -289,7 +289,22 @@ void Query(const Grid& g, const Bounds& b, F&& hit) {
 // are few. Pairs whose boxes overlap go through the pair rules and the exact
 // test; those that touch are put in key order by their proxies, which are by
 // serial, with a counting sort by the lower one.
-void BroadPhase(double sumExtent, uint32_t finiteCount) {
+// The largest extent and the span of the low corners of some boxes.
+struct Span {
+  float largest = 0;
+  float loX = INFINITY, loY = INFINITY, hiX = -INFINITY, hiY = -INFINITY;
+  void Add(float e, float x, float y) {
+    largest = std::max(largest, e);
+    loX = std::min(loX, x);
+    loY = std::min(loY, y);
+    hiX = std::max(hiX, x);
+    hiY = std::max(hiY, y);
+  }
+};
+
+// `finite`: the span of all colliders with finite boxes, grid 0's when they
+// are all on it (as they mostly are).
+void BroadPhase(double sumExtent, uint32_t finiteCount, const Span& finite) {
   auto& w = W();
   const Proxy* px = w.proxies.data();
   const uint32_t n = static_cast<uint32_t>(w.proxies.size());
@@ -303,36 +318,27 @@ void BroadPhase(double sumExtent, uint32_t finiteCount) {
   g1.members.resize(n);
   uint32_t *m0 = g0.members.data(), *m1 = g1.members.data();
   size_t n0 = 0, n1 = 0;
-  // Each grid's largest extent and the span of its low corners.
-  float l0 = 0, l1 = 0;
-  float loX0 = INFINITY, loY0 = INFINITY, hiX0 = -INFINITY, hiY0 = -INFINITY;
-  float loX1 = INFINITY, loY1 = INFINITY, hiX1 = -INFINITY, hiY1 = -INFINITY;
+  Span s0 = finite, s1;
   w.big.clear();
   for (uint32_t i = 0; i < n; ++i) {
     const float e = ext[i];
-    const float x = bounds[i].minX, y = bounds[i].minY;
     if (e <= small) {
       m0[n0++] = i;
-      l0 = std::max(l0, e);
-      loX0 = std::min(loX0, x);
-      loY0 = std::min(loY0, y);
-      hiX0 = std::max(hiX0, x);
-      hiY0 = std::max(hiY0, y);
     } else if (e <= limit) {
       m1[n1++] = i;
-      l1 = std::max(l1, e);
-      loX1 = std::min(loX1, x);
-      loY1 = std::min(loY1, y);
-      hiX1 = std::max(hiX1, x);
-      hiY1 = std::max(hiY1, y);
+      s1.Add(e, bounds[i].minX, bounds[i].minY);
     } else {
       w.big.push_back(i);
     }
   }
-  g0.largest = l0;
-  g1.largest = l1;
-  BuildGrid(g0, n0, bounds, loX0, loY0, hiX0, hiY0);
-  BuildGrid(g1, n1, bounds, loX1, loY1, hiX1, hiY1);
+  if (n0 != finiteCount) {  // some finite ones are on grid 1 or tested against all
+    s0 = Span{};
+    for (size_t k = 0; k < n0; ++k) s0.Add(ext[m0[k]], bounds[m0[k]].minX, bounds[m0[k]].minY);
+  }
+  g0.largest = s0.largest;
+  g1.largest = s1.largest;
+  BuildGrid(g0, n0, bounds, s0.loX, s0.loY, s0.hiX, s0.hiY);
+  BuildGrid(g1, n1, bounds, s1.loX, s1.loY, s1.hiX, s1.hiY);
 
   auto& found = w.found;
   found.clear();
@@ -599,17 +605,21 @@ void Physics2D::Step() {
 // frozen axes stay put. Nothing else (no gravity, no response).
 void Physics2D::Integrate() {
   auto& w = W();
-  float dt = Time::fixedDeltaTime;
-  for (size_t i = 0; i < w.bodies.size(); ++i) {
-    Rigidbody2D* rb = w.bodies[i];
+  const float dt = Time::fixedDeltaTime;
+  // Moving transforms calls nothing back, so the list stays put.
+  Rigidbody2D* const* bodies = w.bodies.data();
+  const size_t count = w.bodies.size();
+  for (size_t i = 0; i < count; ++i) {
+    Rigidbody2D* rb = bodies[i];
     if (!rb->simulated || rb->bodyType == RigidbodyType2D::Static) continue;
     Vec2 v = rb->velocity;
-    if (HasFlag(rb->constraints, RigidbodyConstraints2D::FreezePositionX)) v.x = 0;
-    if (HasFlag(rb->constraints, RigidbodyConstraints2D::FreezePositionY)) v.y = 0;
+    const RigidbodyConstraints2D frozen = rb->constraints;
+    if (HasFlag(frozen, RigidbodyConstraints2D::FreezePositionX)) v.x = 0;
+    if (HasFlag(frozen, RigidbodyConstraints2D::FreezePositionY)) v.y = 0;
     Transform* t = rb->transform();
     if (v.x != 0 || v.y != 0) t->SetPosition(t->position() + Vec3(v * dt));
-    if (rb->angularVelocity != 0 && !HasFlag(rb->constraints, RigidbodyConstraints2D::FreezeRotation))
-      t->Rotate(rb->angularVelocity * dt);
+    const float spin = rb->angularVelocity;
+    if (spin != 0 && !HasFlag(frozen, RigidbodyConstraints2D::FreezeRotation)) t->Rotate(spin * dt);
   }
 }
 
@@ -641,6 +651,7 @@ void Physics2D::Detect() {
   float* ext = w.extent.data();
   double sumExtent = 0;
   uint32_t finiteCount = 0;
+  Span finite;
   size_t count = 0;
   const Node* nodes = w.nodes.data();
   const size_t nodeCount = w.nodes.size();
@@ -703,13 +714,14 @@ void Physics2D::Detect() {
       ext[i] = e;
       sumExtent += e;
       ++finiteCount;
+      finite.Add(e, minX, minY);
     } else {
       ext[i] = INFINITY;
     }
   }
   w.proxies.resize(count);
 
-  BroadPhase(sumExtent, finiteCount);
+  BroadPhase(sumExtent, finiteCount, finite);
 
   // Merge with the last step: ends first, then begins, each in key order.
   w.events.clear();
