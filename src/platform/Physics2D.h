@@ -151,6 +151,15 @@ class CircleCollider2D final : public Behaviour<CircleCollider2D, Collider2D> {
 // same here since no forces exist; Static pairs like a plain collider.
 class Rigidbody2D final : public Behaviour<Rigidbody2D> {
  public:
+  Rigidbody2D() = default;
+  // A copy joins the world at its own OnEnable, wherever its original is.
+  Rigidbody2D(const Rigidbody2D& o)
+      : Behaviour(o),
+        velocity(o.velocity),
+        angularVelocity(o.angularVelocity),
+        simulated(o.simulated),
+        bodyType(o.bodyType),
+        constraints(o.constraints) {}
   ~Rigidbody2D() override;
   Vec2 velocity{};
   float angularVelocity = 0;  // degrees per second

@@ -582,6 +582,7 @@ TEST_F(PhysicsTest, ClonedCollidersKeepTheirFieldsAndPairAsTheirOwn) {
   Circle(tmpl, 0.3f, true)->offset = {0.1f, 0};
   GameObject* one = Instantiate(tmpl, Vec3(0.5f, 0, 0));
   GameObject* two = Instantiate(tmpl, Vec3(-0.5f, 0, 0));
+  GameObject* three = Instantiate(one, Vec3(0, 0.5f, 0));  // a clone of one already in the world
   auto* c1 = one->GetComponent<CircleCollider2D>();
   auto* c2 = two->GetComponent<CircleCollider2D>();
   EXPECT_TRUE(c1->isTrigger);
@@ -590,8 +591,9 @@ TEST_F(PhysicsTest, ClonedCollidersKeepTheirFieldsAndPairAsTheirOwn) {
   Physics2D::Step();
   EXPECT_TRUE(Physics2D::IsTouching(zoneCollider, c1));
   EXPECT_TRUE(Physics2D::IsTouching(zoneCollider, c2));
+  EXPECT_TRUE(Physics2D::IsTouching(zoneCollider, three->GetComponent<Collider2D>()));
   EXPECT_FALSE(Physics2D::IsTouching(c1, tmpl->GetComponent<Collider2D>())) << "templates stay out";
-  EXPECT_EQ(Physics2D::contactCount(), 2u);
+  EXPECT_EQ(Physics2D::contactCount(), 3u);
 }
 
 }  // namespace
