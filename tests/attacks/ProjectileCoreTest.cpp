@@ -25,6 +25,44 @@ TEST_F(ProjectileCore, FireFacesTheEnemyWithinOneUnitElseStraightUp) {
   }
 }
 
+// The nearest enemy from anywhere: the first in scene order of those at the
+// smallest squared distance within five units, as a walk over them all
+// finds it. A field with enemies sharing places, searched from a lattice
+// that reaches past the field and past five units.
+TEST_F(ProjectileCore, NearestEnemyFromAnywhereIsTheFirstOfTheNearest) {
+  for (int i = 0; i < 48; ++i) {
+    const float x = -2.5f + 0.37f * static_cast<float>(i % 12) + Random::Range(-0.05f, 0.05f);
+    const float y = 0.45f * static_cast<float>(i / 12) + Random::Range(-0.05f, 0.05f);
+    Enemy({x, y, 0});
+    if (i % 7 == 0) Enemy({x, y, 0});  // a twin: ties go to the first
+  }
+  Enemy({40, 40, 0});  // far from everything
+  // Pairs at one distance from the lattice points between them, one made
+  // left first, the other right first.
+  for (float x : {1.0f, -1.0f}) Enemy({x, 6, 0});
+  for (float x : {-1.0f, 1.0f}) Enemy({x, -4, 0});
+  Bullet* b = CreateGameObject("B")->AddComponent<Bullet>();
+  const auto& enemies = Bullet::SceneEnemies();
+  for (int gy = -60; gy <= 70; ++gy)
+    for (int gx = -75; gx <= 75; ++gx) {
+      const Vec3 p{gx == 0 ? 0.0f : 0.1f * static_cast<float>(gx) + 0.013f,
+                   0.1f * static_cast<float>(gy) + 0.007f, 0};
+      b->transform()->SetPosition(p);
+      const Vec3 at = b->transform()->position();
+      Transform* expect = nullptr;
+      float best = 25;
+      for (const auto& r : enemies) {
+        const Vec3 e = r->transform()->position();
+        const float dx = e.x - at.x, dy = e.y - at.y, d2 = dx * dx + dy * dy;
+        if (expect ? d2 < best : d2 <= best) {
+          expect = r->transform();
+          best = d2;
+        }
+      }
+      ASSERT_EQ(b->FindClosestEnemyTransform(), expect) << p.x << ", " << p.y;
+    }
+}
+
 TEST_F(ProjectileCore, TargetsRepeatTheNearestAndSortTheZone) {
   EnemyBehaviour* far = Enemy({0, 3, 0});
   EnemyBehaviour* near = Enemy({0, 1, 0});
