@@ -249,12 +249,14 @@ class Transform final : public Behaviour<Transform> {
   bool isRect = false;
 
  private:
+  // The rest of what a tween's write touches, in the same lines as the above.
+  float _localRotZ = 0;
+  Vec3 _localScale{1, 1, 1};
+  std::vector<Transform*> _children;  // owned through GameObject
   mutable Affine _world;
   // The local placement of a plain (non-rect) transform: a parent that moves
   // makes its children recompute only the product.
   mutable Affine _local;
-  float _localRotZ = 0;
-  Vec3 _localScale{1, 1, 1};
   // The turn's cosine and sine, kept for the angle they were made for.
   mutable float _trigDeg = 0, _cos = 1, _sin = 0;
 
@@ -472,7 +474,6 @@ class Transform final : public Behaviour<Transform> {
     return w;
   }
   Affine WorldFromProduct() const;
-  std::vector<Transform*> _children;  // owned through GameObject
   Vec2 _sizeDelta{100, 100};
   mutable Affine _inverse;  // of _world, made on demand
   mutable bool _inverseValid = false;
