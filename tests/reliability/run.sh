@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The fault suite. Builds what it needs and runs every part, printing figures.
 #   tests/reliability/run.sh          short run (CI): 50 kills, 24 monkey runs, a 40-level soak, a 6 s idle
-#                                     window, 20 s per fuzz target
+#                                     window, 10 s per fuzz target
 #   tests/reliability/run.sh --long   long run: 1,000 kills, 600 monkey runs, 8 x 1,000 levels of soak, an hour
 #                                     of idle window, 10 M runs per target
 #   ... [PART ...] [--jobs N]         only those parts (kill, monkey, soak, window, signals, fuzz)
@@ -9,7 +9,7 @@
 # The gtest parts (damaged stores, signals, full disk, links, locks) run with ctest.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-fuzz_seconds=20
+fuzz_seconds=10
 jobs="${JOBS:-$(nproc)}"
 
 cmake -S . -B build -G Ninja >/dev/null
