@@ -446,17 +446,28 @@ uint64_t Collider2D::space() const {
   return 0;
 }
 
-Shape2D Collider2D::WorldShape() const {
-  Shape2D s = LocalShape();
-  const Transform::Affine& m = transform()->localToWorld();
-  s.center = m.Apply(Vec3(s.center));
-  Vec2 col0{m.a, m.b}, col1{m.c, m.d};
-  if (s.type == Shape2D::Box) {
-    s.halfU = col0 * s.halfU.x;
-    s.halfV = col1 * s.halfV.y;
+namespace {
+// A box of half sizes `half` or a circle of `radius` at `off`, placed by m.
+// WorldShape and the step both build shapes here, so every float agrees.
+[[gnu::always_inline]] inline void PlaceShape(Shape2D& s, const Transform::Affine& m, Vec2 off,
+                                              Shape2D::Type type, Vec2 half, float radius) {
+  s.type = type;
+  s.center = {m.a * off.x + m.c * off.y + m.tx, m.b * off.x + m.d * off.y + m.ty};
+  if (type == Shape2D::Box) {
+    s.halfU = {m.a * half.x, m.b * half.x};
+    s.halfV = {m.c * half.y, m.d * half.y};
+    s.radius = 0;
   } else {
-    s.radius *= std::max(col0.magnitude(), col1.magnitude());
+    s.halfU = s.halfV = {};
+    s.radius = radius * std::max(Vec2{m.a, m.b}.magnitude(), Vec2{m.c, m.d}.magnitude());
   }
+}
+}  // namespace
+
+Shape2D Collider2D::WorldShape() const {
+  const Shape2D l = LocalShape();
+  Shape2D s;
+  PlaceShape(s, transform()->localToWorld(), l.center, l.type, {l.halfU.x, l.halfV.y}, l.radius);
   return s;
 }
 
@@ -672,7 +683,7 @@ void Physics2D::Detect() {
       }
     }
     if (body && !body->simulated) continue;
-    // WorldShape and Bounds by the same sums, so every float agrees.
+    // Bounds by the same sums as Shape2D::Bounds.
     const Transform::Affine& m = c->transform()->localToWorld();
     const Vec2 off = c->offset;
     const size_t i = count++;
@@ -684,27 +695,17 @@ void Physics2D::Detect() {
     p.moving = body && body->bodyType != RigidbodyType2D::Static;
     p.trigger = c->isTrigger;
     Shape2D& s = p.shape;
-    const Vec2 center{m.a * off.x + m.c * off.y + m.tx, m.b * off.x + m.d * off.y + m.ty};
-    s.center = center;
     float ex, ey;
     if (c->_kind == Shape2D::Box) {
       const Vec2 size = static_cast<const BoxCollider2D*>(c)->size;
-      const float hx = size.x * 0.5f, hy = size.y * 0.5f;
-      const Vec2 u{m.a * hx, m.b * hx}, v{m.c * hy, m.d * hy};
-      s.type = Shape2D::Box;
-      s.halfU = u;
-      s.halfV = v;
-      s.radius = 0;
-      ex = std::fabs(u.x) + std::fabs(v.x);
-      ey = std::fabs(u.y) + std::fabs(v.y);
+      PlaceShape(s, m, off, Shape2D::Box, {size.x * 0.5f, size.y * 0.5f}, 0);
+      ex = std::fabs(s.halfU.x) + std::fabs(s.halfV.x);
+      ey = std::fabs(s.halfU.y) + std::fabs(s.halfV.y);
     } else {
-      const float r = std::fabs(static_cast<const CircleCollider2D*>(c)->radius) *
-                      std::max(Vec2{m.a, m.b}.magnitude(), Vec2{m.c, m.d}.magnitude());
-      s.type = Shape2D::Circle;
-      s.halfU = s.halfV = {};
-      s.radius = r;
-      ex = ey = r;
+      PlaceShape(s, m, off, Shape2D::Circle, {}, std::fabs(static_cast<const CircleCollider2D*>(c)->radius));
+      ex = ey = s.radius;
     }
+    const Vec2 center = s.center;
     const float minX = center.x - ex, maxX = minX + 2 * ex;
     const float minY = center.y - ey, maxY = minY + 2 * ey;
     bounds[i] = {minX, maxX, minY, maxY};
