@@ -85,7 +85,6 @@ struct EnemySpots {
   bool lost = false;         // a lift that was not followed
   uint64_t liftWatched = 0;  // LiftWatched at the read
   float reach = 0;           // bounds |x| and |y| of everything the offsets add up
-  uint64_t placed = 0;       // grows whenever x or y change
 };
 
 // Watched changes made by the lifts of wind pushes, all told.
@@ -214,7 +213,6 @@ bool FollowChanges(EnemySpots& s, size_t most) {
       return false;
   }
   s.reach = reach;
-  if (!s.changed.empty()) ++s.placed;
   s.watched = Transform::WatchedChanges();
   s.liftWatched = LiftWatched();
   return reach <= kMaxReach;
@@ -244,7 +242,6 @@ const EnemySpots& Spots() {
         spots.x.push_back(p.x);
         spots.y.push_back(p.y);
       }
-    ++spots.placed;
     spots.watched = Transform::WatchedChanges();
     KeepOffsets(spots);
   } else if (spots.watched != Transform::WatchedChanges() || spots.drifted) {
@@ -266,7 +263,6 @@ const EnemySpots& Spots() {
       spots.y[i] = p.y;
       s.changes = s.t->peekChangeCount();
     }
-    ++spots.placed;
     spots.watched = Transform::WatchedChanges();
     KeepOffsets(spots);
   }
@@ -529,131 +525,10 @@ size_t FirstAt(const float* kept, size_t n, float value) {
 
 }  // namespace
 
-namespace {
-
-// The kept places bucketed in cells, for the nearest-enemy searches of the
-// homing projectiles: hundreds a frame over one set of places.
-struct SpotGrid {
-  uint64_t placed = ~uint64_t{0};
-  const EnemySpots* of = nullptr;
-  bool usable = false;
-  double x0 = 0, y0 = 0, size = 1, inv = 1;
-  int w = 0, h = 0;
-  std::vector<uint32_t> first;  // per cell, into items; one more at the end
-  std::vector<uint32_t> items;  // spot indices, ascending within a cell
-};
-
-// Places beyond this, or not finite, are searched the plain way.
-constexpr double kGridReach = 0x1p20;
-
-const SpotGrid& GridOf(const EnemySpots& s) {
-  static SpotGrid g;
-  if (g.placed == s.placed && g.of == &s) return g;
-  g.placed = s.placed;
-  g.of = &s;
-  const size_t n = s.list.size();
-  double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
-  bool finite = n > 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double x = s.x[i], y = s.y[i];
-    if (!(std::fabs(x) <= kGridReach && std::fabs(y) <= kGridReach)) {
-      if (x == x && y == y) finite = false;  // a NaN place never wins and is left out
-      continue;
-    }
-    minX = std::min(minX, x);
-    maxX = std::max(maxX, x);
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-  }
-  g.usable = finite && minX <= maxX;
-  if (!g.usable) return g;
-  g.size = std::max({(maxX - minX) / 16, (maxY - minY) / 16, 1.0 / 64});
-  g.inv = 1 / g.size;
-  g.x0 = minX;
-  g.y0 = minY;
-  g.w = static_cast<int>(std::floor((maxX - minX) * g.inv)) + 1;
-  g.h = static_cast<int>(std::floor((maxY - minY) * g.inv)) + 1;
-  const size_t cells = static_cast<size_t>(g.w) * static_cast<size_t>(g.h);
-  g.first.assign(cells + 1, 0);
-  g.items.resize(n);
-  auto cellOf = [&](size_t i) {
-    const int cx = static_cast<int>(std::floor((s.x[i] - g.x0) * g.inv));
-    const int cy = static_cast<int>(std::floor((s.y[i] - g.y0) * g.inv));
-    return static_cast<size_t>(cy) * static_cast<size_t>(g.w) + static_cast<size_t>(cx);
-  };
-  auto placedIn = [&](size_t i) { return s.x[i] == s.x[i] && s.y[i] == s.y[i]; };
-  for (size_t i = 0; i < n; ++i)
-    if (placedIn(i)) ++g.first[cellOf(i) + 1];
-  for (size_t c = 0; c < cells; ++c) g.first[c + 1] += g.first[c];
-  std::vector<uint32_t> fill(g.first.begin(), g.first.end() - 1);
-  for (size_t i = 0; i < n; ++i)
-    if (placedIn(i)) g.items[fill[cellOf(i)]++] = static_cast<uint32_t>(i);
-  return g;
-}
-
-// The smallest distance within `cap` and the first spot at it, as the plain
-// two passes would find them (n when none), by rings of cells around p. A
-// ring is the last needed once every spot outside it is provably farther
-// than the best: the cells are placed in doubles, and the squared float
-// distance is at least the real one less 2^-16 of it.
-size_t NearestByGrid(const EnemySpots& s, const SpotGrid& g, const Dist2From& d, float cap) {
-  const double qx = std::floor((d.px - g.x0) * g.inv), qy = std::floor((d.py - g.y0) * g.inv);
-  const size_t n = s.list.size();
-  size_t best = n;
-  float bestD2 = cap;
-  auto visit = [&](int cx, int cy) {
-    const size_t c = static_cast<size_t>(cy) * static_cast<size_t>(g.w) + static_cast<size_t>(cx);
-    for (uint32_t k = g.first[c]; k < g.first[c + 1]; ++k) {
-      const uint32_t i = g.items[k];
-      const float d2 = d(i);
-      if (d2 < bestD2 || (d2 == bestD2 && i < best)) {
-        best = i;
-        bestD2 = d2;
-      }
-    }
-  };
-  const double slack =
-      (std::fabs(d.px) + std::fabs(d.py) + std::fabs(g.x0) + std::fabs(g.y0) + (g.w + g.h) * g.size + 1) *
-      0x1p-40;
-  for (int r = 0;; ++r) {
-    const double lx = qx - r, hx = qx + r, ly = qy - r, hy = qy + r;
-    const int x0 = static_cast<int>(std::max(lx, 0.0)), x1 = static_cast<int>(std::min(hx, g.w - 1.0));
-    const int y0 = static_cast<int>(std::max(ly, 0.0)), y1 = static_cast<int>(std::min(hy, g.h - 1.0));
-    // Only the ring's own cells: its rows at ly and hy, its columns at lx
-    // and hx between them.
-    if (x0 <= x1 && y0 <= y1) {
-      if (ly >= 0)
-        for (int cx = x0; cx <= x1; ++cx) visit(cx, y0);
-      if (hy <= g.h - 1 && hy != ly)
-        for (int cx = x0; cx <= x1; ++cx) visit(cx, y1);
-      const int inner0 = ly >= 0 ? y0 + 1 : y0, inner1 = hy <= g.h - 1 ? y1 - 1 : y1;
-      if (lx >= 0)
-        for (int cy = inner0; cy <= inner1; ++cy) visit(x0, cy);
-      if (hx <= g.w - 1 && hx != lx)
-        for (int cy = inner0; cy <= inner1; ++cy) visit(x1, cy);
-    }
-    if (lx <= 0 && ly <= 0 && hx >= g.w - 1 && hy >= g.h - 1) break;  // every cell seen
-    // Spots outside the square are at least r cells from p's cell's edge.
-    const double reach = r * g.size - slack;
-    if (reach > 0 && reach * reach * (1 - 0x1p-16) > bestD2) break;
-  }
-  return best;
-}
-
-}  // namespace
-
 Transform* Bullet::FindClosestEnemyTransform() const {
   const Vec3 p = transform()->position();
   const EnemySpots& spots = Spots();
   const size_t n = spots.list.size();
-  if (std::fabs(p.x) <= kGridReach && std::fabs(p.y) <= kGridReach) {
-    const SpotGrid& grid = GridOf(spots);
-    if (grid.usable) {
-      const size_t first = NearestByGrid(spots, grid, {spots.x.data(), spots.y.data(), p.x, p.y}, 25.0f);
-      if (first == n) return nullptr;
-      if (IsLive(spots.list[first].enemy->gameObject())) return spots.list[first].enemy->transform();
-    }
-  }
   const Dist2From dist2{spots.x.data(), spots.y.data(), p.x, p.y};
   // The nearest overall, first of equals, is usually live: one pass keeps the
   // distances and their least, a second finds the first at it, and only when
